@@ -1,0 +1,46 @@
+# make run   - installs what is missing, builds the optimised program, starts it
+# make test  - installs what is missing, builds with sanitizers, runs all tests
+# make bench - builds and runs the benchmarks (optimised build)
+
+BUILD    ?= build
+TESTDIR  ?= build-test
+JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+PACKAGES := g++ make cmake qt6-base-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev fonts-liberation xvfb xauth
+
+.PHONY: run test bench build deps clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  else \
+	    echo "Please install these packages first (as root):"; \
+	    echo "  apt-get install$$missing"; exit 1; \
+	  fi; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVTR_TESTS=OFF >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/veltrana
+
+test: deps
+	cmake -S . -B $(TESTDIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVTR_SANITIZE=ON >/dev/null
+	cmake --build $(TESTDIR) -j $(JOBS)
+	cd $(TESTDIR) && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVTR_TESTS=OFF -DVTR_BENCH=ON >/dev/null
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/*_bench; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD) $(TESTDIR) build-bench

@@ -1,0 +1,82 @@
+// Command line of the program: --help, --version and --console.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "kernel/u_vtr_kernel.h"
+
+namespace {
+
+const char* const HelpText =
+    "Veltrana - mathematics workbench\n"
+    "\n"
+    "usage: veltrana [option]\n"
+    "  --console   answer console lines read from standard input, one answer\n"
+    "              line per input line\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n";
+
+// The line as the console page hands it over: cut before the first "@" and
+// lower-cased (ASCII letters only, other bytes unchanged).
+std::string PrepareConsoleLine(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  auto at = line.find('@');
+  if (at != std::string::npos) line.erase(at);
+  for (char& c : line)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return line;
+}
+
+std::string ErrorAnswer(int32_t code) {
+  return "ERROR: " + std::to_string(code) + " " + KernelErrorText(code);
+}
+
+std::string AnswerLine(const std::string& line) {
+  tAnalyse kernel;
+  std::string noSpaces;
+  for (char c : line)
+    if (c != ' ') noSpaces += c;
+  std::string normal = kernel.Normalize(noSpaces);
+  if (kernel.Error != 0) return ErrorAnswer(kernel.Error);
+  return normal;
+}
+
+int RunConsole() {
+  bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  std::string line;
+  for (;;) {
+    if (interactive) {
+      std::fputs("> ", stdout);
+      std::fflush(stdout);
+    }
+    if (!std::getline(std::cin, line)) break;
+    std::string answer = AnswerLine(PrepareConsoleLine(line));
+    // one answer line per input line, whatever the answer contains
+    for (char& c : answer)
+      if (c == '\n' || c == '\r') c = ' ';
+    std::fputs(answer.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string opt = argc > 1 ? argv[1] : "";
+  if (opt == "--help" || opt == "-h") {
+    std::fputs(HelpText, stdout);
+    return 0;
+  }
+  if (opt == "--version") {
+    std::printf("veltrana %s\n", VTR_VERSION);
+    return 0;
+  }
+  if (opt == "--console" || opt.empty()) return RunConsole();
+  std::fprintf(stderr, "veltrana: unknown option %s\n\n%s", opt.c_str(), HelpText);
+  return 2;
+}

@@ -1,0 +1,278 @@
+// The term kernel: term syntax, term trees, exact numbers, numeric evaluation,
+// primes and the symbolic algebra. Plain C++, no Qt.
+//
+// One tAnalyse object belongs to one thread. Every operation reports failures
+// through the Error field (read with GetError, reset with ClearError) and never
+// lets an exception escape.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Error codes, one table for kernel, console and numerics.
+// ---------------------------------------------------------------------------
+enum : int32_t {
+  ecNone = 0,
+  ecDivisionByZero = 1,
+  ecNotDefined = 2,
+  ecUnknownFunction = 3,
+  ecOperator = 4,
+  ecBrackets = 5,
+  ecBadParameter = 6,
+  ecNotNatural = 7,
+  ecArgumentCount = 8,
+  ecBadCharacter = 9,
+  ecIntegrationVariables = 10,
+  ecIntegrationOption = 11,
+  ecNumberRange = 12,
+  ecNegativeRoot = 13,
+  ecEmptyConsole = 14,
+  ecNotANumber = 15,
+  ecMillerRabin = 16,
+  ecConversion = 17,
+  ecTooManyDigits = 18,
+  ecNotAnEquation = 19,
+  ecBinomial = 20,
+};
+inline constexpr int32_t ErrorCodeCount = 20;
+
+/// German text of an error code 1..20; "" for any other code.
+const char* KernelErrorText(int32_t code);
+
+// A term nested deeper than this is refused: the parser sets ecBrackets, the
+// tree algorithms set the code documented at each operation. Every recursive
+// walk over a tree is bounded by it, so no input can exhaust the stack.
+inline constexpr int MaxTermDepth = 2500;
+
+// ---------------------------------------------------------------------------
+// Exact numbers
+// ---------------------------------------------------------------------------
+/// Natural number, digits in base 2^31, least significant first, normalised
+/// (no leading zero digits, zero is {0}).
+using GNZTyp = std::vector<uint32_t>;
+
+struct GRaZTyp {
+  GNZTyp Denominator{1};
+  GNZTyp Numerator{0};
+  bool Negative = false;
+};
+
+using GNZListeTyp = std::vector<GNZTyp>;
+using GRaZListeTyp = std::vector<GRaZTyp>;
+
+// ---------------------------------------------------------------------------
+// Term tree
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+  tkEmpty = 0,
+  tkNumber = 1,
+  tkName = 2,
+  tkSum = 4,
+  tkProduct = 5,
+  tkPower = 6,
+  tkLn = 101,
+  tkSin = 103,
+  tkCos = 104,
+  tkTan = 105,
+  tkCot = 106,
+  tkSec = 107,
+  tkCsc = 108,
+  tkAbs = 109,
+  tkSign = 110,
+  tkSinh = 111,
+  tkCosh = 112,
+  tkTanh = 113,
+  tkCoth = 114,
+  tkSech = 115,
+  tkCsch = 116,
+  tkArcsin = 117,
+  tkArccos = 118,
+  tkArctan = 119,
+  tkArccot = 120,
+  tkArcsec = 121,
+  tkArccsc = 122,
+  tkArsinh = 123,
+  tkArcosh = 124,
+  tkArtanh = 125,
+  tkArcoth = 126,
+  tkArsech = 127,
+  tkArcsch = 128,
+};
+
+/// True for the function kinds 101 and 103..128.
+inline bool IsFunctionKind(uint32_t kind) {
+  return kind == tkLn || (kind >= tkSin && kind <= tkArcsch);
+}
+
+struct TermTyp;
+using PTermTyp = TermTyp*;
+using PTermTypArray = std::vector<PTermTyp>;
+
+struct TermTyp {
+  uint32_t Kind = tkEmpty;
+  PTermTyp Left = nullptr;
+  PTermTyp Right = nullptr;
+  std::string Name;
+  GRaZTyp Value;
+  double Approx = 0.0;
+  bool IsConstant = false;
+};
+
+/// The 29 function names in the order the kernel tests them.
+extern const char* const FunctionNames[29];
+
+class tAnalyse;
+
+/// Owning holder for a tree outside the kernel's in-place rewriting.
+struct tTermDeleter {
+  void operator()(TermTyp* t) const;
+};
+using tTermPtr = std::unique_ptr<TermTyp, tTermDeleter>;
+
+// ---------------------------------------------------------------------------
+// The kernel object
+// ---------------------------------------------------------------------------
+class tAnalyse {
+ public:
+  int32_t Error = 0;
+  PTermTyp PlotTerm = nullptr;
+  uint32_t Base = 2147483648u;
+  uint32_t KaratsubaThreshold = 44;
+
+  /// Sets the fields to their start values and reseeds the process-wide
+  /// random generator.
+  tAnalyse();
+  /// Releases PlotTerm.
+  ~tAnalyse();
+  tAnalyse(const tAnalyse&) = delete;
+  tAnalyse& operator=(const tAnalyse&) = delete;
+
+  int32_t GetError() const { return Error; }
+  void ClearError() { Error = 0; }
+
+  // --- term syntax and trees (term_syntax.cpp, term_tree.cpp) ---------------
+  /// Top-level operator class of a normal-form text: 5 atom, 4 bracketed,
+  /// 3 function, 2 power, 1 product, 0 sum, -1 equation, 6 unbalanced.
+  int OperatorClass(const std::string& s) const;
+  static bool IsLetter(const std::string& s);
+  static bool IsNumberText(const std::string& s);
+  static bool IsNaturalText(const std::string& s);
+  static bool IsOperator(const std::string& s);
+  /// Normal form of a typed term; may set codes 3, 4, 5, 6, 9. Does not reset
+  /// Error first.
+  std::string Normalize(std::string s);
+  /// Sets code 3 when the normal-form text names anything but x, pi, e and
+  /// the function names.
+  void CheckPlotNames(const std::string& normal);
+  /// New tree from a normal-form text; the caller owns it. A number text the
+  /// decimal reader rejects (1,2,3) becomes an empty node and sets code 17;
+  /// nesting deeper than MaxTermDepth sets code 5.
+  PTermTyp ParseTerm(const std::string& normal);
+  /// Deep copy; the caller owns it. Iterative, any depth.
+  static PTermTyp CopyTerm(const TermTyp* t);
+  /// Releases the tree and sets T to null. Iterative, any depth.
+  static void FreeTerm(PTermTyp& T);
+  /// Node constructors shared by the algebra; the caller owns the node.
+  static PTermTyp NewNode(uint32_t kind, PTermTyp left = nullptr, PTermTyp right = nullptr);
+  static PTermTyp NewNumber(const GRaZTyp& value);
+  static PTermTyp NewName(const std::string& name);
+
+  // --- naturals (naturals.cpp) ---------------------------------------------
+  GNZTyp NatZero() const;
+  GNZTyp NatOne() const;
+  GNZTyp NatFromInt(uint32_t v) const;
+  GNZTyp NatAdd(const GNZTyp& a, const GNZTyp& b);
+  /// Requires a >= b.
+  GNZTyp NatSub(const GNZTyp& a, const GNZTyp& b);
+  GNZTyp NatMul(const GNZTyp& a, const GNZTyp& b);
+  GNZTyp NatMulDigit(const GNZTyp& a, uint32_t d);
+  /// floor(a/b); b = 0: code 1 and result 1 (0/0 also gives 1 and code 1).
+  GNZTyp NatDiv(const GNZTyp& a, const GNZTyp& b);
+  /// a mod b; b = 0: code 1 and result 1 (0 mod 0 gives 0 and code 1).
+  GNZTyp NatMod(const GNZTyp& a, const GNZTyp& b);
+  GNZTyp NatGcd(const GNZTyp& a, const GNZTyp& b);
+  GNZTyp NatLcm(const GNZTyp& a, const GNZTyp& b);
+  GNZTyp NatPower(const GNZTyp& a, const GNZTyp& e);
+  GNZTyp NatPowerMod(const GNZTyp& a, const GNZTyp& e, const GNZTyp& m);
+  GNZTyp NatFactorial(uint32_t n);
+  /// n over k; n < k: code 20 and result 1.
+  GNZTyp NatBinomial(uint32_t n, uint32_t k);
+  bool NatLess(const GNZTyp& a, const GNZTyp& b) const;
+  bool NatEqual(const GNZTyp& a, const GNZTyp& b) const;
+  /// d >= Base: code 12.
+  bool NatLessDigit(const GNZTyp& a, uint32_t d);
+  bool NatGreaterDigit(const GNZTyp& a, uint32_t d);
+  bool NatEqualDigit(const GNZTyp& a, uint32_t d);
+  bool NatIsEven(const GNZTyp& a) const;
+  /// Value of a decimal text; a non-digit (or an empty text): code 7, result 1.
+  GNZTyp TextToNat(const std::string& text);
+  std::string NatToText(const GNZTyp& a);
+  GNZTyp DecimalDigitsToNat(const std::vector<uint8_t>& digits);
+  std::vector<uint8_t> NatToDecimalDigits(const GNZTyp& a);
+
+  // --- rationals (rationals.cpp) -------------------------------------------
+  GRaZTyp RatZero() const;
+  GRaZTyp RatOne() const;
+  GRaZTyp RatFromInts(uint32_t num, uint32_t den, bool negative) const;
+  GRaZTyp RatCopy(const GRaZTyp& q) const;
+  GRaZTyp RatReduce(const GRaZTyp& q);
+  GRaZTyp RatAdd(const GRaZTyp& a, const GRaZTyp& b);
+  GRaZTyp RatMul(const GRaZTyp& a, const GRaZTyp& b);
+  bool RatAbsLess(const GRaZTyp& a, const GRaZTyp& b);
+  bool RatLess(const GRaZTyp& a, const GRaZTyp& b);
+  bool RatEqual(const GRaZTyp& a, const GRaZTyp& b);
+  /// Numerator without digits: code 17.
+  double RatToFloat(const GRaZTyp& q);
+  /// General format with `digits` significant digits, decimal comma, and an
+  /// exponent written as a term: 1,5*10^(-7).
+  std::string FloatToTermText(double value, int digits) const;
+
+  // --- numeric evaluation (evaluate.cpp) -----------------------------------
+
+  // --- primes (primes.cpp) -------------------------------------------------
+
+  // --- canonical order (term_order.cpp) ------------------------------------
+
+  // --- simplifier (simplify.cpp) -------------------------------------------
+
+  // --- term output (term_output.cpp) ---------------------------------------
+
+  // --- expansion (expand.cpp) ----------------------------------------------
+
+  // --- derivative and Taylor polynomial (derive.cpp) -----------------------
+
+  // --- equation solver (solve.cpp) -----------------------------------------
+
+  // --- number-theory and arithmetic commands (number_commands.cpp) ---------
+
+ private:
+  // --- private helpers, one block per topic, same order as above ----------
+
+  // term syntax
+
+  // naturals
+
+  // rationals
+
+  // numeric evaluation
+
+  // primes
+
+  // canonical order
+
+  // simplifier
+
+  // term output
+
+  // expansion
+
+  // derivative
+
+  // equation solver
+
+  // number commands
+
+};

@@ -1,0 +1,15 @@
+// Text files read and written line by line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// Reads all lines (without their line ends; a "\r" before "\n" is dropped).
+/// Returns false when the file cannot be opened.
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+
+/// Writes the lines, each followed by "\n", to a temporary file beside `path`
+/// and renames it over `path`, so a failed write leaves the old file intact.
+bool WriteTextLinesAtomic(const std::string& path, const std::vector<std::string>& lines);
+
+bool FileExists(const std::string& path);

@@ -1,0 +1,50 @@
+#include "platform/numtext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(FloatToText, GeneralFormatWithComma) {
+  struct Case {
+    double v;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {0.5, 15, "0,5"},         {1234.5, 15, "1234,5"}, {1.5e-7, 3, "1,5E-7"},
+      {2e20, 15, "2E20"},       {-0.0, 15, "0"},        {1.0 / 3, 4, "0,3333"},
+      {123456, 3, "1,23E5"},    {-2.5, 15, "-2,5"},     {0.0001, 15, "0,0001"},
+      {INFINITY, 15, "INF"},    {-INFINITY, 15, "-INF"}, {NAN, 15, "NAN"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FloatToText(c.v, c.digits), c.text) << c.v << " with " << c.digits << " digits";
+}
+
+TEST(TextToFloat, StrictCommaSyntax) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double v;
+  } cases[] = {
+      {"0,5", true, 0.5},   {"-2,25", true, -2.25}, {"+3", true, 3},   {",5", true, 0.5},
+      {"5,", true, 5},      {"1,5E-7", true, 1.5e-7}, {"2e3", true, 2000},
+      {"0.5", false, 0},    {"", false, 0},          {"-", false, 0},  {",", false, 0},
+      {"1,2,3", false, 0},  {" 1", false, 0},        {"1 ", false, 0}, {"1E", false, 0},
+      {"abc", false, 0},    {"1e999", true, INFINITY},
+  };
+  for (const auto& c : cases) {
+    double v = -42;
+    EXPECT_EQ(TextToFloat(c.text, v), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(v, c.v) << c.text;
+    else EXPECT_EQ(v, -42) << c.text;
+  }
+}
+
+TEST(TextToInt, StrictIntegers) {
+  int64_t v = 0;
+  EXPECT_TRUE(TextToInt("-17", v));
+  EXPECT_EQ(v, -17);
+  EXPECT_TRUE(TextToInt("+8", v));
+  EXPECT_EQ(v, 8);
+  for (const char* bad : {"", "+", "1,0", "1.0", "12a", "99999999999999999999"})
+    EXPECT_FALSE(TextToInt(bad, v)) << bad;
+}
