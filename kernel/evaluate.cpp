@@ -22,6 +22,7 @@ namespace {
 enum : uint32_t {
   opNumber = 1,    // push Value
   opX = 2,         // push x
+  opTooDeep = 3,   // push 1.0, code 5: a subtree below MaxTermDepth
   opSum = 4,       // pop r, l; push l + r
   opProduct = 5,   // pop r, l; push l * r
   opPower = 6,     // pop e, b; push power(b, e)
@@ -206,6 +207,9 @@ double tAnalyse::RunEvalProgram(const std::vector<tEvalStep>& program, size_t be
       case opX:
         *top++ = x;
         break;
+      case opTooDeep:
+        *top++ = Fail(error, ecBrackets);
+        break;
       case opSum:
         --top;
         top[-1] = top[-1] + top[0];
@@ -245,7 +249,7 @@ size_t tAnalyse::EvalStackNeed(const std::vector<tEvalStep>& program, size_t beg
   size_t depth = 0, most = 0;
   for (size_t i = begin; i < end; ++i) {
     const uint32_t op = program[i].Op;
-    if (op == opNumber || op == opX) most = std::max(most, ++depth);
+    if (op == opNumber || op == opX || op == opTooDeep) most = std::max(most, ++depth);
     else if (op == opSum || op == opProduct || op == opPower) --depth;
   }
   return most;
@@ -292,6 +296,7 @@ std::vector<tAnalyse::tEvalStep> tAnalyse::CompileEvalProgram(const TermTyp* tre
   std::vector<tEvalStep> program;
   struct tFrame {
     const TermTyp* Node;
+    int Depth;
     bool Expanded;
   };
   // For every value on the simulated operand stack: where its steps begin and
@@ -300,7 +305,7 @@ std::vector<tAnalyse::tEvalStep> tAnalyse::CompileEvalProgram(const TermTyp* tre
     size_t Start;
     bool Constant;
   };
-  std::vector<tFrame> work{{tree, false}};
+  std::vector<tFrame> work{{tree, 0, false}};
   std::vector<tOperand> operands;
   std::vector<double> scratch;
 
@@ -311,8 +316,15 @@ std::vector<tAnalyse::tEvalStep> tAnalyse::CompileEvalProgram(const TermTyp* tre
 
   while (!work.empty()) {
     const TermTyp* t = work.back().Node;
+    const int depth = work.back().Depth;
     const bool binary = t && IsBinaryKind(t->Kind);
     const bool function = t && IsFunctionKind(t->Kind);
+    if (t && depth > MaxTermDepth) {  // as EvalNode: 1.0 and code 5, never folded
+      work.pop_back();
+      operands.push_back({program.size(), false});
+      program.push_back({opTooDeep, 0.0});
+      continue;
+    }
     if (!binary && !function) {
       work.pop_back();
       if (t && t->Kind == tkNumber) emitLeaf(opNumber, t->Approx);
@@ -323,8 +335,8 @@ std::vector<tAnalyse::tEvalStep> tAnalyse::CompileEvalProgram(const TermTyp* tre
     }
     if (!work.back().Expanded) {
       work.back().Expanded = true;
-      if (binary) work.push_back({t->Right, false});
-      work.push_back({t->Left, false});
+      if (binary) work.push_back({t->Right, depth + 1, false});
+      work.push_back({t->Left, depth + 1, false});
       continue;
     }
     work.pop_back();
