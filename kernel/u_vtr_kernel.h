@@ -252,6 +252,8 @@ class tAnalyse {
   // --- private helpers, one block per topic, same order as above ----------
 
   // term syntax
+  PTermTyp ParseNode(const std::string& s, int depth);
+  PTermTyp ParseNumber(const std::string& s);
 
   // naturals
 
