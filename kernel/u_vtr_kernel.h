@@ -181,50 +181,82 @@ class tAnalyse {
   static PTermTyp NewName(const std::string& name);
 
   // --- naturals (naturals.cpp) ---------------------------------------------
+  // Every Nat operation returns a fresh normalised value and leaves its
+  // arguments unchanged; codes are only set, never cleared.
+  /// 0.
   GNZTyp NatZero() const;
+  /// 1.
   GNZTyp NatOne() const;
+  /// v, one or two digits.
   GNZTyp NatFromInt(uint32_t v) const;
+  /// a + b.
   GNZTyp NatAdd(const GNZTyp& a, const GNZTyp& b);
-  /// Requires a >= b.
+  /// a - b; requires a >= b (gives 0 otherwise, no code).
   GNZTyp NatSub(const GNZTyp& a, const GNZTyp& b);
+  /// a * b, Karatsuba once both factors have KaratsubaThreshold digits.
   GNZTyp NatMul(const GNZTyp& a, const GNZTyp& b);
+  /// a * d for a digit d.
   GNZTyp NatMulDigit(const GNZTyp& a, uint32_t d);
   /// floor(a/b); b = 0: code 1 and result 1 (0/0 also gives 1 and code 1).
   GNZTyp NatDiv(const GNZTyp& a, const GNZTyp& b);
   /// a mod b; b = 0: code 1 and result 1 (0 mod 0 gives 0 and code 1).
   GNZTyp NatMod(const GNZTyp& a, const GNZTyp& b);
+  /// gcd(a, b); gcd(a, 0) = a.
   GNZTyp NatGcd(const GNZTyp& a, const GNZTyp& b);
+  /// a*b / gcd(a, b); lcm(0, 0) divides by 0: code 1 and result 1.
   GNZTyp NatLcm(const GNZTyp& a, const GNZTyp& b);
+  /// a^e; 0^0 = 1.
   GNZTyp NatPower(const GNZTyp& a, const GNZTyp& e);
+  /// a^e mod m; e = 0 gives 1 for any m; m = 0 with e > 0: code 1.
   GNZTyp NatPowerMod(const GNZTyp& a, const GNZTyp& e, const GNZTyp& m);
+  /// n!.
   GNZTyp NatFactorial(uint32_t n);
   /// n over k; n < k: code 20 and result 1.
   GNZTyp NatBinomial(uint32_t n, uint32_t k);
+  /// a < b.
   bool NatLess(const GNZTyp& a, const GNZTyp& b) const;
+  /// a = b.
   bool NatEqual(const GNZTyp& a, const GNZTyp& b) const;
-  /// d >= Base: code 12.
+  /// a < d; d >= Base: code 12 and false.
   bool NatLessDigit(const GNZTyp& a, uint32_t d);
+  /// a > d; d >= Base: code 12 and false.
   bool NatGreaterDigit(const GNZTyp& a, uint32_t d);
+  /// a = d; d >= Base: code 12 and false.
   bool NatEqualDigit(const GNZTyp& a, uint32_t d);
+  /// True for even a (and 0).
   bool NatIsEven(const GNZTyp& a) const;
   /// Value of a decimal text; a non-digit (or an empty text): code 7, result 1.
   GNZTyp TextToNat(const std::string& text);
+  /// Decimal text, most significant digit first; 0 gives "0".
   std::string NatToText(const GNZTyp& a);
+  /// Value of decimal digits, least significant first; no digits give 0.
   GNZTyp DecimalDigitsToNat(const std::vector<uint8_t>& digits);
+  /// Decimal digits of a, least significant first; 0 gives {0}.
   std::vector<uint8_t> NatToDecimalDigits(const GNZTyp& a);
 
   // --- rationals (rationals.cpp) -------------------------------------------
+  /// 0/1, not negative.
   GRaZTyp RatZero() const;
+  /// 1/1, not negative.
   GRaZTyp RatOne() const;
+  /// num/den with the sign, not reduced.
   GRaZTyp RatFromInts(uint32_t num, uint32_t den, bool negative) const;
+  /// A copy with digit arrays of its own.
   GRaZTyp RatCopy(const GRaZTyp& q) const;
+  /// q in lowest terms; a zero numerator gives 0/1, not negative.
   GRaZTyp RatReduce(const GRaZTyp& q);
+  /// a + b, reduced; code 1 only for a zero denominator.
   GRaZTyp RatAdd(const GRaZTyp& a, const GRaZTyp& b);
+  /// a * b, reduced.
   GRaZTyp RatMul(const GRaZTyp& a, const GRaZTyp& b);
+  /// abs(a) < abs(b).
   bool RatAbsLess(const GRaZTyp& a, const GRaZTyp& b);
+  /// a < b; a negative sign decides first, so -0 < 0.
   bool RatLess(const GRaZTyp& a, const GRaZTyp& b);
+  /// Equal values and equal signs.
   bool RatEqual(const GRaZTyp& a, const GRaZTyp& b);
-  /// Numerator without digits: code 17.
+  /// Nearest double; beyond the range +-inf, a zero denominator inf or NaN;
+  /// numerator without digits: code 17 and 0.
   double RatToFloat(const GRaZTyp& q);
   /// General format with `digits` significant digits, decimal comma, and an
   /// exponent written as a term: 1,5*10^(-7).
@@ -296,8 +328,16 @@ class tAnalyse {
   // term syntax
 
   // naturals
+  /// Quotient and/or remainder (null to skip); b = 0: code 1, quotient 1,
+  /// remainder 1 (0 for 0 mod 0).
+  void NatDivMod(const GNZTyp& a, const GNZTyp& b, GNZTyp* quotient, GNZTyp* remainder);
+  /// Order of a against the digit d (-1, 0, 1); d >= Base: code 12, false.
+  bool NatCompareDigit(const GNZTyp& a, uint32_t d, int& order);
 
   // rationals
+  /// Numerators of a and b scaled to the lcm of the denominators (stored in
+  /// *common when given); the lcm and divisions may set code 1.
+  void RatScaledNumerators(const GRaZTyp& a, const GRaZTyp& b, GNZTyp& scaledA, GNZTyp& scaledB, GNZTyp* common);
 
   // numeric evaluation
 

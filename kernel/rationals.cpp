@@ -1,0 +1,153 @@
+// Exact fractions of naturals with a sign, built on the Nat operations.
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "kernel/u_vtr_kernel.h"
+#include "platform/numtext.h"
+
+namespace {
+
+bool IsZeroNat(const GNZTyp& a) {
+  for (uint32_t d : a)
+    if (d != 0) return false;
+  return true;
+}
+
+// Number of significant bits; 0 for zero.
+int64_t BitLength(const GNZTyp& a) {
+  size_t n = a.size();
+  while (n > 0 && a[n - 1] == 0) --n;
+  if (n == 0) return 0;
+  return static_cast<int64_t>(n - 1) * 31 + std::bit_width(a[n - 1]);
+}
+
+// 2^s as a natural.
+GNZTyp PowerOfTwo(int64_t s) {
+  GNZTyp r(static_cast<size_t>(s / 31) + 1, 0);
+  r.back() = 1u << (s % 31);
+  return r;
+}
+
+// m * 2^e rounded to the nearest double (ties to even), where m has more than
+// 53 bits and `sticky` says whether nonzero bits lie below m. Rounds once,
+// also for subnormal results.
+double RoundToDouble(unsigned __int128 m, bool sticky, int64_t e) {
+  int length = 128 - (static_cast<uint64_t>(m >> 64) ? std::countl_zero(static_cast<uint64_t>(m >> 64))
+                                                      : 64 + std::countl_zero(static_cast<uint64_t>(m)));
+  int64_t topExponent = length - 1 + e;  // the value is in [2^top, 2^(top+1))
+  if (topExponent > 1100) return std::numeric_limits<double>::infinity();
+  // Bits to keep: 53, fewer for subnormals whose last bit is 2^-1074.
+  int64_t keep = topExponent >= -1022 ? 53 : topExponent + 1075;
+  if (keep < 0) return 0.0;
+  int drop = length - static_cast<int>(keep);
+  unsigned __int128 one = 1;
+  unsigned __int128 kept = m >> drop;
+  unsigned __int128 rest = m & ((one << drop) - 1), half = one << (drop - 1);
+  if (rest > half || (rest == half && (sticky || (kept & 1)))) ++kept;
+  return std::ldexp(static_cast<double>(static_cast<uint64_t>(kept)), static_cast<int>(drop + e));
+}
+
+}  // namespace
+
+GRaZTyp tAnalyse::RatZero() const { return GRaZTyp{NatOne(), NatZero(), false}; }
+
+GRaZTyp tAnalyse::RatOne() const { return GRaZTyp{NatOne(), NatOne(), false}; }
+
+GRaZTyp tAnalyse::RatFromInts(uint32_t num, uint32_t den, bool negative) const {
+  return GRaZTyp{NatFromInt(den), NatFromInt(num), negative};
+}
+
+GRaZTyp tAnalyse::RatCopy(const GRaZTyp& q) const { return GRaZTyp{q.Denominator, q.Numerator, q.Negative}; }
+
+GRaZTyp tAnalyse::RatReduce(const GRaZTyp& q) {
+  if (IsZeroNat(q.Numerator)) return RatZero();
+  GNZTyp g = NatGcd(q.Denominator, q.Numerator);
+  if (NatEqualDigit(g, 1)) return RatCopy(q);
+  return GRaZTyp{NatDiv(q.Denominator, g), NatDiv(q.Numerator, g), q.Negative};
+}
+
+void tAnalyse::RatScaledNumerators(const GRaZTyp& a, const GRaZTyp& b, GNZTyp& scaledA, GNZTyp& scaledB,
+                                   GNZTyp* common) {
+  GNZTyp l = NatLcm(a.Denominator, b.Denominator);
+  scaledA = NatMul(a.Numerator, NatDiv(l, a.Denominator));
+  scaledB = NatMul(b.Numerator, NatDiv(l, b.Denominator));
+  if (common) *common = std::move(l);
+}
+
+GRaZTyp tAnalyse::RatAdd(const GRaZTyp& a, const GRaZTyp& b) {
+  GRaZTyp r;
+  GNZTyp sa, sb;
+  RatScaledNumerators(a, b, sa, sb, &r.Denominator);
+  if (a.Negative == b.Negative) {
+    r.Numerator = NatAdd(sa, sb);
+    r.Negative = a.Negative;
+  } else if (NatLess(sa, sb)) {
+    r.Numerator = NatSub(sb, sa);
+    r.Negative = b.Negative;
+  } else {
+    r.Numerator = NatSub(sa, sb);
+    r.Negative = a.Negative;
+  }
+  // RatReduce turns a zero numerator into 0/1, not negative.
+  return RatReduce(r);
+}
+
+GRaZTyp tAnalyse::RatMul(const GRaZTyp& a, const GRaZTyp& b) {
+  GRaZTyp r{NatMul(a.Denominator, b.Denominator), NatMul(a.Numerator, b.Numerator), a.Negative != b.Negative};
+  return RatReduce(r);
+}
+
+bool tAnalyse::RatAbsLess(const GRaZTyp& a, const GRaZTyp& b) {
+  GNZTyp sa, sb;
+  RatScaledNumerators(a, b, sa, sb, nullptr);
+  return NatLess(sa, sb);
+}
+
+bool tAnalyse::RatLess(const GRaZTyp& a, const GRaZTyp& b) {
+  if (a.Negative != b.Negative) return a.Negative;
+  GNZTyp sa, sb;
+  RatScaledNumerators(a, b, sa, sb, nullptr);
+  return a.Negative ? NatLess(sb, sa) : NatLess(sa, sb);
+}
+
+bool tAnalyse::RatEqual(const GRaZTyp& a, const GRaZTyp& b) {
+  if (a.Negative != b.Negative) return false;
+  GNZTyp sa, sb;
+  RatScaledNumerators(a, b, sa, sb, nullptr);
+  return NatEqual(sa, sb);
+}
+
+// The quotient is computed exactly to 66 bits and rounded once, so a huge
+// numerator over a huge denominator gives its true value instead of inf/inf.
+double tAnalyse::RatToFloat(const GRaZTyp& q) {
+  if (q.Numerator.empty()) {
+    Error = ecConversion;
+    return 0.0;
+  }
+  const double sign = q.Negative ? -1.0 : 1.0;
+  int64_t nb = BitLength(q.Numerator), db = BitLength(q.Denominator);
+  if (db == 0) return nb == 0 ? std::numeric_limits<double>::quiet_NaN() : sign * std::numeric_limits<double>::infinity();
+  if (nb == 0) return sign * 0.0;
+  if (nb - db > 1100) return sign * std::numeric_limits<double>::infinity();
+  if (db - nb > 1100) return sign * 0.0;
+  // floor(num * 2^s / den) has 66 or 67 bits.
+  int64_t s = db - nb + 66;
+  GNZTyp num = q.Numerator, den = q.Denominator;
+  if (s > 0) num = NatMul(num, PowerOfTwo(s));
+  if (s < 0) den = NatMul(den, PowerOfTwo(-s));
+  GNZTyp quotient, remainder;
+  NatDivMod(num, den, &quotient, &remainder);
+  unsigned __int128 m = 0;
+  for (size_t i = quotient.size(); i-- > 0;) m = (m << 31) | quotient[i];
+  return sign * RoundToDouble(m, !IsZeroNat(remainder), -s);
+}
+
+std::string tAnalyse::FloatToTermText(double value, int digits) const {
+  std::string s = FloatToText(value, digits);
+  size_t e = s.find('E');
+  if (e == std::string::npos) return s;
+  std::string mantissa = s.substr(0, e), exponent = s.substr(e + 1);
+  if (!exponent.empty() && exponent[0] == '-') return mantissa + "*10^(" + exponent + ")";
+  return mantissa + "*10^" + exponent;
+}
