@@ -130,6 +130,7 @@ class tExpander {
     bool invert = e.Negative;
     if (n == 0) {
       // (a+b)^0 -> 1, the value of any sum to the power 0
+      Budget.Refund(tTreeBudget::Units(*slot));
       tAnalyse::FreeTerm(*slot);
       *slot = Budget.Small(1, 1, false);
       return;
@@ -144,6 +145,7 @@ class tExpander {
       tAnalyse::FreeTerm(chain);
       return;
     }
+    Budget.Refund(tTreeBudget::Units(*slot));
     tAnalyse::FreeTerm(*slot);
     // (a+b)^(-n) -> (expansion)^(-1)
     *slot = invert ? Budget.Node(tkPower, chain, Budget.Small(1, 1, true)) : chain;

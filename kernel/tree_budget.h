@@ -1,9 +1,11 @@
 // Size budget of the growing rewritings (expansion, distribution, derivative,
-// Taylor polynomial): they count what they create and stop with code 12 once
-// tAnalyse::MaxExpandNodes is used up, so a huge request ends with an error
-// instead of exhausting memory. Internal to the kernel.
+// Taylor polynomial): they book what they create, take back what they free,
+// and stop with code 12 once the tree has grown by more than
+// tAnalyse::MaxExpandNodes, so a huge request ends with an error instead of
+// exhausting memory. Internal to the kernel.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "kernel/u_vtr_kernel.h"
@@ -39,15 +41,18 @@ class tTreeBudget {
   /// Books `units`; false, and code 12 once, when the budget is used up.
   bool Charge(size_t units) {
     if (Exceeded) return false;
-    Used += units;
-    if (Used > tAnalyse::MaxExpandNodes) {
+    Used += static_cast<int64_t>(units);
+    if (Used > Limit) {
       Exceeded = true;
       K.Error = ecNumberRange;
     }
     return !Exceeded;
   }
 
-  size_t Remaining() const { return Exceeded ? 0 : tAnalyse::MaxExpandNodes - Used; }
+  /// Takes back `units` that were freed.
+  void Refund(size_t units) { Used -= static_cast<int64_t>(units); }
+
+  double Remaining() const { return Exceeded ? 0 : static_cast<double>(Limit - Used); }
 
   /// A copy of t, booked. It is made even when the budget runs out, so the
   /// caller's tree stays whole; the caller stops after it.
@@ -73,6 +78,7 @@ class tTreeBudget {
   bool Exceeded = false;
 
  private:
+  static constexpr int64_t Limit = static_cast<int64_t>(tAnalyse::MaxExpandNodes);
   tAnalyse& K;
-  size_t Used = 0;
+  int64_t Used = 0;
 };
