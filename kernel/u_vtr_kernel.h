@@ -326,6 +326,8 @@ class tAnalyse {
   // --- private helpers, one block per topic, same order as above ----------
 
   // term syntax
+  PTermTyp ParseNode(const std::string& s, int depth);
+  PTermTyp ParseNumber(const std::string& s);
 
   // naturals
   /// Quotient and/or remainder (null to skip); b = 0: code 1, quotient 1,
