@@ -543,7 +543,10 @@ class tOddWindow {
   bool Exact = false;
 };
 
+// Odd candidates per sieved window. The searches for one neighbouring prime
+// start small (the next prime is usually close) and double up to the full size.
 constexpr size_t WindowSize = 1 << 12;
+constexpr size_t FirstSearchWindow = 64;
 
 }  // namespace
 
@@ -649,15 +652,15 @@ GNZTyp tAnalyse::NextPrime(const GNZTyp& nIn) {
   const bool probable = n.size() > 1;
   GNZTyp lo = AddSmall(n, IsOdd(n) ? 2 : 1);
   tOddWindow window;
-  while (true) {
-    window.Sieve(lo, WindowSize);
-    for (size_t i = 0; i < window.Count(); ++i) {
+  for (size_t count = FirstSearchWindow;; count = std::min(2 * count, WindowSize)) {
+    window.Sieve(lo, count);
+    for (size_t i = 0; i < count; ++i) {
       if (window.IsStruck(i)) continue;
       if (window.SurelyPrime(i)) return window.Candidate(i);
       const GNZTyp c = window.Candidate(i);
       if (probable ? ProbablePrime(c, 25) : IsPrime(c)) return c;
     }
-    lo = AddSmall(lo, 2 * WindowSize);
+    lo = AddSmall(lo, static_cast<uint32_t>(2 * count));
   }
 }
 
@@ -671,10 +674,10 @@ GNZTyp tAnalyse::PrevPrime(const GNZTyp& nIn) {
   const bool probable = n.size() > 1;
   GNZTyp hi = SubSmall(n, IsOdd(n) ? 2 : 1);
   tOddWindow window;
-  while (true) {
+  for (size_t size = FirstSearchWindow;; size = std::min(2 * size, WindowSize)) {
     uint64_t h = 0;
-    const size_t count = Fits64(hi, h) ? static_cast<size_t>(std::min<uint64_t>(WindowSize, (h - 1) / 2 + 1))
-                                       : WindowSize;
+    const size_t count =
+        Fits64(hi, h) ? static_cast<size_t>(std::min<uint64_t>(size, (h - 1) / 2 + 1)) : size;
     const GNZTyp lo = SubSmall(hi, 2 * (count - 1));
     window.Sieve(lo, count);
     for (size_t i = count; i-- > 0;) {

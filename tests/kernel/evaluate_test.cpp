@@ -7,6 +7,9 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "kernel/u_vtr_kernel.h"
 
@@ -347,6 +350,124 @@ TEST(EvaluateAt, FollowsAReplacedPlotTerm) {
   k.PlotTerm = second.get();
   EXPECT_EQ(k.EvaluateAt(1), std::cos(1.0));
   k.PlotTerm = nullptr;  // the holders free both
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Prepared plot terms
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct tPointCase {
+  const char* term;
+  double x;
+  double value;  // 0.0 whenever error != 0
+  int32_t error;
+};
+
+const tPointCase PointCases[] = {
+    {"1/x", 0, 0, ecDivisionByZero},
+    {"1/x", 4, 0.25, 0},
+    {"sqrt(x)", -1, 0, ecNegativeRoot},
+    {"sqrt(x)", 4, 2, 0},
+    {"x^0,5", -1, 0, ecNegativeRoot},
+    {"x^2", -3, 9, 0},
+    {"x^3", -2, -8, 0},
+    {"x^-2", 2, 0.25, 0},
+    {"ln(x)", 0, 0, ecNotDefined},
+    {"arcsin(x)", 1, Pi / 2, 0},
+    {"arcsin(x)", 1.0000001, 0, ecNotDefined},
+    {"(-8)^(1/3)", 0, 0, ecNegativeRoot},
+    {"(-8)^(1/3)", 5, 0, ecNegativeRoot},
+    {"0^0", 3, 1, 0},
+    {"x^0", 0, 1, 0},
+    {"phi^2", 3, 9, 0},
+    {"PHI^2", 3, 9, 0},
+    {"sin(Phi)", 1, std::sin(1.0), 0},
+    {"pi", 3, 3, 0},
+    {"_pi", 3, Pi, 0},
+    {"2_pi", 3, 2 * Pi, 0},
+    {"e", 3, std::numbers::e, 0},
+    {"(x)2", 3, 1, 0},
+    {"(x)2", -7, 1, 0},
+    {"2x+1", 3, 7, 0},
+    {"x-1-1", 3, 1, 0},
+    {"8/2/2", 0, 2, 0},
+    {"-x^2", 3, -9, 0},
+    {"abs(x)*sign(x)", -2, -2, 0},
+    {"ln(x)+sqrt(x)", -1, 0, ecNegativeRoot},  // the last failing node wins
+    {"sqrt(x)+ln(x)", -1, 0, ecNotDefined},
+    {"tan(x)", Pi / 2, std::tan(Pi / 2), 0},   // no code for a pole
+    {"sinh(x)", 1000, Inf, 0},
+};
+
+TEST(PrepareTerm, PointValuesAndCodes) {
+  for (const auto& c : PointCases) {
+    tAnalyse k;
+    k.PrepareTerm(c.term);
+    ASSERT_EQ(k.GetError(), 0) << c.term;
+    const double v = k.EvaluateAt(c.x);
+    EXPECT_EQ(k.GetError(), c.error) << c.term << " at " << c.x;
+    EXPECT_TRUE(SameDouble(v, c.value) || std::fabs(v - c.value) <= 4e-16 * std::fabs(c.value))
+        << c.term << " at " << c.x << ": expected " << c.value << ", got " << v;
+  }
+}
+
+TEST(PrepareTerm, RejectedTermsKeepThePreviousTree) {
+  const std::pair<std::string, int32_t> cases[] = {
+      {"", ecBadParameter}, {"   ", ecBadParameter}, {"f(x)", ecUnknownFunction},
+      {"t", ecUnknownFunction}, {"xy", ecUnknownFunction}, {"2E3", ecUnknownFunction},
+      {"2*-3", ecOperator}, {"x+", ecOperator}, {"(x", ecBrackets}, {"()", ecBrackets},
+      {"x$", ecBadCharacter}, {"1,2,3", ecConversion},
+      {std::string(3000, '(') + "x" + std::string(3000, ')'), ecBrackets},
+  };
+  tAnalyse k;
+  k.PrepareTerm("x^2");
+  ASSERT_EQ(k.GetError(), 0);
+  const PTermTyp before = k.PlotTerm;
+  for (const auto& [term, error] : cases) {
+    k.PrepareTerm(term);
+    EXPECT_EQ(k.GetError(), error) << term.substr(0, 20);
+    EXPECT_EQ(k.PlotTerm, before) << term.substr(0, 20);
+    EXPECT_EQ(k.EvaluateAt(3), 9.0) << term.substr(0, 20);
+  }
+  k.PrepareTerm("x^3");
+  EXPECT_EQ(k.GetError(), 0);
+  EXPECT_EQ(k.EvaluateAt(2), 8.0);
+}
+
+TEST(PrepareTerm, PlotsLikeTheFunctionWrittenInCpp) {
+  tAnalyse k;
+  k.PrepareTerm("3,2*cos(x^2)*sin(x)");
+  ASSERT_EQ(k.GetError(), 0);
+  for (double x = -10; x <= 10; x += 0.01) {
+    const double expected = 3.2 * std::cos(x * x) * std::sin(x);
+    ASSERT_NEAR(k.EvaluateAt(x), expected, 1e-15 * 4) << x;
+    ASSERT_EQ(k.GetError(), 0);
+  }
+}
+
+TEST(PrepareTerm, IndependentKernelsEvaluateInParallel) {
+  const char* terms[] = {"3,2*cos(x^2)*sin(x)", "ln(x)+x^-1", "sqrt(x)*arcosh(x)", "exp(-x^2)"};
+  std::vector<std::vector<double>> expected;
+  for (const char* term : terms) {
+    tAnalyse k;
+    k.PrepareTerm(term);
+    auto& values = expected.emplace_back();
+    for (int i = 0; i < 2000; ++i) values.push_back(k.EvaluateAt(i * 0.01 - 5) + k.GetError());
+  }
+  std::vector<std::vector<double>> got(std::size(terms));
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < std::size(terms); ++t)
+    threads.emplace_back([&, t] {
+      tAnalyse k;
+      k.PrepareTerm(terms[t]);
+      for (int i = 0; i < 2000; ++i) got[t].push_back(k.EvaluateAt(i * 0.01 - 5) + k.GetError());
+    });
+  for (auto& th : threads) th.join();
+  for (size_t t = 0; t < std::size(terms); ++t) EXPECT_EQ(got[t], expected[t]) << terms[t];
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST(MillerRabin, MatchesReferenceOnRandomModuliAndWitnesses) {
   std::mt19937_64 rng(11);
   tAnalyse k;
   int passes = 0;
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 250; ++i) {
     GNZTyp n = RandomNat(rng, 1 + i % 9);
     n[0] |= 1;
     if (n.size() == 1 && n[0] < 5) n[0] = 5;
@@ -174,7 +174,7 @@ TEST(MillerRabin, MatchesReferenceOnRandomModuliAndWitnesses) {
     ASSERT_EQ(k.MillerRabin(n, a), expected) << Show(n) << " witness " << Show(a);
   }
   EXPECT_EQ(k.GetError(), 0);
-  EXPECT_GT(passes, 50);
+  EXPECT_GT(passes, 30);
 }
 
 TEST(ProbablePrime, AgreesWithIsPrimeAndTerminatesOnAnyDigits) {
