@@ -304,6 +304,278 @@ void DivLong(tSpan q, tSpan r, tView a, tView b) {
 }
 
 // ---------------------------------------------------------------------------
+// Whole numbers for the recursive algorithms
+// ---------------------------------------------------------------------------
+// Recursive division and decimal conversion handle many intermediate values
+// of changing length; they hold them as tNum, a digit vector without leading
+// zeros (zero is empty).
+
+using tNum = std::vector<uint32_t>;
+
+void TrimNum(tNum& a) {
+  while (!a.empty() && a.back() == 0) a.pop_back();
+}
+
+tNum ToNum(tView a) {
+  a = Trim(a);
+  return tNum(a.begin(), a.end());
+}
+
+// Digits [from, from + count) of a, without leading zeros.
+tView Part(tView a, size_t from, size_t count = SIZE_MAX) {
+  if (from >= a.size()) return {};
+  return Trim(a.subspan(from, std::min(count, a.size() - from)));
+}
+
+tNum AddNum(tView a, tView b) {
+  a = Trim(a);
+  b = Trim(b);
+  if (a.size() < b.size()) std::swap(a, b);
+  tNum r(a.size() + 1);
+  r[a.size()] = AddDigits(tSpan(r).first(a.size()), a, b);
+  TrimNum(r);
+  return r;
+}
+
+// a - b for a >= b.
+tNum SubNum(tView a, tView b) {
+  a = Trim(a);
+  b = Trim(b);
+  tNum r(a.size());
+  SubDigits(r, a, b);
+  TrimNum(r);
+  return r;
+}
+
+tNum MulNum(tView a, tView b, size_t threshold) {
+  a = Trim(a);
+  b = Trim(b);
+  if (a.empty() || b.empty()) return {};
+  tNum r(a.size() + b.size());
+  MulDigitsFull(r, a, b, threshold);
+  TrimNum(r);
+  return r;
+}
+
+// high * Base^n + low for low < Base^n.
+tNum Join(tView high, tView low, size_t n) {
+  high = Trim(high);
+  low = Trim(low);
+  if (high.empty()) return tNum(low.begin(), low.end());
+  tNum r(n + high.size(), 0);
+  std::copy(low.begin(), low.end(), r.begin());
+  std::copy(high.begin(), high.end(), r.begin() + static_cast<std::ptrdiff_t>(n));
+  return r;
+}
+
+// Short or long division; b is not zero and q, r do not overlap a or b.
+void DivModSchool(tView a, tView b, tNum& q, tNum& r) {
+  a = Trim(a);
+  b = Trim(b);
+  if (CompareDigits(a, b) < 0) {
+    q.clear();
+    r = ToNum(a);
+    return;
+  }
+  if (b.size() == 1) {
+    q.assign(a.size(), 0);
+    uint32_t rem = DivDigit(q, a, b[0]);
+    TrimNum(q);
+    r = rem ? tNum{rem} : tNum{};
+    return;
+  }
+  q.assign(a.size() - b.size() + 1, 0);
+  r.assign(b.size(), 0);
+  DivLong(q, r, a, b);
+  TrimNum(q);
+  TrimNum(r);
+}
+
+struct tDivContext {
+  size_t mulThreshold;  // Karatsuba from this many digits
+  size_t divThreshold;  // recursive division from this many divisor digits
+};
+
+void DivTwoByOne(tView a, tView b, size_t n, const tDivContext& c, tNum& q, tNum& r);
+
+// Recursive division (Burnikel and Ziegler), the step that divides three
+// halves by two: (a12 * Base^h + a3) / b for b = b1 * Base^h + b2 of 2h
+// digits, a12 < b * Base^h. The quotient of the top two halves by b1
+// overestimates by at most 2; the loop corrects it.
+void DivThreeByTwo(tView a12, tView a3, tView b, tView b1, tView b2, size_t h, const tDivContext& c, tNum& q,
+                   tNum& r) {
+  tNum r1;
+  if (CompareDigits(Part(a12, h), b1) == 0) {
+    // The estimate would reach Base^h: take Base^h - 1, whose remainder is
+    // a12 - (Base^h - 1) * b1 = a12 - b1 * Base^h + b1.
+    q.assign(h, DigitMask);
+    r1 = AddNum(SubNum(a12, Join(b1, {}, h)), b1);
+  } else {
+    DivTwoByOne(a12, b1, h, c, q, r1);
+  }
+  tNum t = Join(r1, a3, h), u = MulNum(q, b2, c.mulThreshold);
+  if (CompareDigits(t, u) >= 0) {
+    r = SubNum(t, u);
+    return;
+  }
+  tNum deficit = SubNum(u, t);
+  const uint32_t one = 1;
+  for (;;) {
+    q = SubNum(q, tView(&one, 1));
+    if (CompareDigits(deficit, b) <= 0) {
+      r = SubNum(b, deficit);
+      return;
+    }
+    deficit = SubNum(deficit, b);
+  }
+}
+
+// a / b for b of exactly n digits with its top bit (bit 30) set and
+// a < b * Base^n, so the quotient has at most n digits:
+//
+//   a = | a1 | a2 | a3 | a4 |      b = | b1 | b2 |      (halves of n/2 digits)
+//
+//   q1, r1 = (a1 a2 a3) / b,   q2, r = (r1 a4) / b,   q = | q1 | q2 |
+void DivTwoByOne(tView a, tView b, size_t n, const tDivContext& c, tNum& q, tNum& r) {
+  a = Trim(a);
+  if (n < c.divThreshold) {
+    DivModSchool(a, b, q, r);
+    return;
+  }
+  if (n % 2 != 0) {
+    // A zero digit below a and b gives even halves and the same quotient.
+    tNum a2 = Join(a, {}, 1), b2 = Join(b, {}, 1), r2;
+    DivTwoByOne(a2, b2, n + 1, c, q, r2);
+    r = ToNum(Part(r2, 1));
+    return;
+  }
+  size_t h = n / 2;
+  tView b1 = b.subspan(h), b2 = Trim(b.first(h));
+  tNum q1, q2, r1;
+  DivThreeByTwo(Part(a, n), Part(a, h, h), b, b1, b2, h, c, q1, r1);
+  DivThreeByTwo(r1, Part(a, 0, h), b, b1, b2, h, c, q2, r);
+  q = Join(q1, q2, h);
+}
+
+// a / b by blocks of len(b) digits, each block divided recursively.
+void DivModRecursive(tView a, tView b, const tDivContext& c, tNum& q, tNum& r) {
+  int s = std::countl_zero(b.back()) - 1;
+  tNum bn(b.size() + 1), an(a.size() + 1);
+  ShiftLeftBits(bn, b, s);
+  ShiftLeftBits(an, a, s);
+  TrimNum(bn);
+  TrimNum(an);
+  size_t n = bn.size(), blocks = (an.size() + n - 1) / n;
+  q.assign(blocks * n, 0);
+  tNum rest;
+  for (size_t i = blocks; i-- > 0;) {
+    tNum x = Join(rest, Part(an, i * n, n), n), qi;
+    DivTwoByOne(x, bn, n, c, qi, rest);
+    std::copy(qi.begin(), qi.end(), q.begin() + static_cast<std::ptrdiff_t>(i * n));
+  }
+  TrimNum(q);
+  ShiftRightBits(rest, s);
+  TrimNum(rest);
+  r = std::move(rest);
+}
+
+// Quotient and remainder for b not zero; q and r do not overlap a or b.
+void DivModNum(tView a, tView b, const tDivContext& c, tNum& q, tNum& r) {
+  a = Trim(a);
+  b = Trim(b);
+  if (b.size() >= c.divThreshold && a.size() >= b.size() + c.divThreshold)
+    DivModRecursive(a, b, c, q, r);
+  else
+    DivModSchool(a, b, q, r);
+}
+
+tDivContext MakeDivContext(uint32_t karatsubaThreshold) {
+  size_t mul = std::max<size_t>(karatsubaThreshold, 2);
+  // The recursive division pays once its products are Karatsuba products.
+  return tDivContext{mul, std::max<size_t>(2 * std::min<size_t>(mul, SIZE_MAX / 4), 4)};
+}
+
+// ---------------------------------------------------------------------------
+// Decimal conversion in chunks of nine decimal digits
+// ---------------------------------------------------------------------------
+// Both directions split the number in halves at a power 10^(9 * 2^k), so
+// the work is a few full-size products and divisions instead of one pass per
+// chunk over the whole number.
+
+constexpr uint32_t DecimalChunk = 1000000000;  // 10^9
+constexpr int DecimalChunkDigits = 9;
+constexpr size_t LeafChunks = 32;  // converted chunk by chunk up to this many
+
+// Up to LeafChunks chunks (least significant first) to a number.
+tNum LeafToNum(std::span<const uint32_t> chunks) {
+  tNum r;
+  r.reserve(chunks.size() + 1);
+  for (size_t i = chunks.size(); i-- > 0;) {
+    uint32_t carry = MulDigits(r, r, DecimalChunk);
+    if (carry) r.push_back(carry);
+    if (r.empty()) r.push_back(0);
+    if (AddInto(r, tView(&chunks[i], 1))) r.push_back(1);
+  }
+  TrimNum(r);
+  return r;
+}
+
+// Chunks (least significant first) to a number, bottom-up in pairs.
+tNum ChunksToNum(std::span<const uint32_t> chunks, size_t threshold) {
+  std::vector<tNum> parts;
+  for (size_t i = 0; i < chunks.size(); i += LeafChunks)
+    parts.push_back(LeafToNum(chunks.subspan(i, std::min(LeafChunks, chunks.size() - i))));
+  if (parts.empty()) return {};
+  std::vector<uint32_t> unit(LeafChunks + 1, 0);
+  unit.back() = 1;
+  tNum power = LeafToNum(unit);  // 10^(9 * LeafChunks), then squared per level
+  while (parts.size() > 1) {
+    std::vector<tNum> next;
+    for (size_t i = 0; i < parts.size(); i += 2)
+      next.push_back(i + 1 < parts.size() ? AddNum(MulNum(parts[i + 1], power, threshold), parts[i])
+                                          : std::move(parts[i]));
+    parts = std::move(next);
+    if (parts.size() > 1) power = MulNum(power, power, threshold);
+  }
+  return std::move(parts[0]);
+}
+
+// Appends exactly LeafChunks << level chunks of x < 10^(9 * that) to out;
+// powers[i] = 10^(9 * LeafChunks * 2^i).
+void NumToChunks(tView x, size_t level, const std::vector<tNum>& powers, const tDivContext& c,
+                 std::vector<uint32_t>& out) {
+  x = Trim(x);
+  if (level == 0) {
+    tNum work(x.begin(), x.end());
+    for (size_t i = 0; i < LeafChunks; ++i) {
+      out.push_back(DivDigit(work, work, DecimalChunk));
+      TrimNum(work);
+    }
+    return;
+  }
+  tNum q, r;
+  DivModNum(x, powers[level - 1], c, q, r);
+  NumToChunks(r, level - 1, powers, c, out);
+  NumToChunks(q, level - 1, powers, c, out);
+}
+
+// A number to chunks, least significant first, without leading zero chunks
+// (zero is {0}).
+std::vector<uint32_t> NumToChunks(tView x, const tDivContext& c) {
+  x = Trim(x);
+  std::vector<tNum> powers;
+  std::vector<uint32_t> unit(LeafChunks + 1, 0);
+  unit.back() = 1;
+  powers.push_back(LeafToNum(unit));
+  while (CompareDigits(x, powers.back()) >= 0) powers.push_back(MulNum(powers.back(), powers.back(), c.mulThreshold));
+  std::vector<uint32_t> chunks;
+  chunks.reserve(LeafChunks << (powers.size() - 1));
+  NumToChunks(x, powers.size() - 1, powers, c, chunks);
+  while (chunks.size() > 1 && chunks.back() == 0) chunks.pop_back();
+  return chunks;
+}
+
+// ---------------------------------------------------------------------------
 // Helpers of the Nat layer
 // ---------------------------------------------------------------------------
 
@@ -319,76 +591,12 @@ GNZTyp FromView(tView a) {
   return r;
 }
 
+GNZTyp FromNum(tNum&& a) {
+  NatNormalize(a);
+  return std::move(a);
+}
+
 bool IsZero(tView a) { return Trim(a).empty(); }
-
-// Quotient and remainder of trimmed views, b not zero.
-void DivModViews(tView a, tView b, GNZTyp* quotient, GNZTyp* remainder) {
-  if (CompareDigits(a, b) < 0) {
-    if (quotient) *quotient = GNZTyp{0};
-    if (remainder) *remainder = FromView(a);
-    return;
-  }
-  if (b.size() == 1) {
-    std::vector<uint32_t> full(a.size());
-    uint32_t rem = DivDigit(full, a, b[0]);
-    if (quotient) *quotient = FromView(full);
-    if (remainder) *remainder = GNZTyp{rem};
-    return;
-  }
-  GNZTyp q(a.size() - b.size() + 1), r(b.size());
-  DivLong(q, r, a, b);
-  if (quotient) {
-    NatNormalize(q);
-    *quotient = std::move(q);
-  }
-  if (remainder) {
-    NatNormalize(r);
-    *remainder = std::move(r);
-  }
-}
-
-constexpr uint32_t DecimalChunk = 1000000000;  // 10^9, nine decimal digits
-constexpr int DecimalChunkDigits = 9;
-
-// Base-10^9 chunks (least significant first) to a natural.
-GNZTyp ChunksToNat(const std::vector<uint32_t>& chunks) {
-  GNZTyp r{0};
-  r.reserve(chunks.size() + 2);
-  for (size_t i = chunks.size(); i-- > 0;) {
-    uint32_t carry = MulDigits(r, r, DecimalChunk);
-    if (carry) r.push_back(carry);
-    uint32_t c = AddInto(r, std::span<const uint32_t>(&chunks[i], 1));
-    if (c) r.push_back(c);
-  }
-  NatNormalize(r);
-  return r;
-}
-
-// A natural to base-10^9 chunks, least significant first; zero is {0}.
-std::vector<uint32_t> NatToChunks(tView a) {
-  std::vector<uint32_t> work(a.begin(), a.end()), chunks;
-  tSpan rest(work);
-  while (!Trim(rest).empty()) {
-    rest = rest.first(Trim(rest).size());
-    chunks.push_back(DivDigit(rest, rest, DecimalChunk));
-  }
-  if (chunks.empty()) chunks.push_back(0);
-  return chunks;
-}
-
-// Chunks (least significant first) to decimal digits, least significant first,
-// without leading zeros.
-std::vector<uint8_t> ChunksToDecimalDigits(const std::vector<uint32_t>& chunks) {
-  std::vector<uint8_t> digits;
-  digits.reserve(chunks.size() * DecimalChunkDigits);
-  for (uint32_t c : chunks)
-    for (int k = 0; k < DecimalChunkDigits; ++k) {
-      digits.push_back(static_cast<uint8_t>(c % 10));
-      c /= 10;
-    }
-  while (digits.size() > 1 && digits.back() == 0) digits.pop_back();
-  return digits;
-}
 
 }  // namespace
 
@@ -450,7 +658,10 @@ void tAnalyse::NatDivMod(const GNZTyp& a, const GNZTyp& b, GNZTyp* quotient, GNZ
     if (remainder) *remainder = x.empty() ? NatZero() : NatOne();
     return;
   }
-  DivModViews(x, y, quotient, remainder);
+  tNum q, r;
+  DivModNum(x, y, MakeDivContext(KaratsubaThreshold), q, r);
+  if (quotient) *quotient = FromNum(std::move(q));
+  if (remainder) *remainder = FromNum(std::move(r));
 }
 
 GNZTyp tAnalyse::NatDiv(const GNZTyp& a, const GNZTyp& b) {
@@ -466,14 +677,14 @@ GNZTyp tAnalyse::NatMod(const GNZTyp& a, const GNZTyp& b) {
 }
 
 GNZTyp tAnalyse::NatGcd(const GNZTyp& a, const GNZTyp& b) {
-  GNZTyp x = FromView(Trim(a)), y = FromView(Trim(b));
-  while (!IsZero(y)) {
-    GNZTyp r;
-    DivModViews(Trim(x), Trim(y), nullptr, &r);
+  const tDivContext c = MakeDivContext(KaratsubaThreshold);
+  tNum x = ToNum(a), y = ToNum(b), q, r;
+  while (!y.empty()) {
+    DivModNum(x, y, c, q, r);
     x = std::move(y);
     y = std::move(r);
   }
-  return x;
+  return FromNum(std::move(x));
 }
 
 GNZTyp tAnalyse::NatLcm(const GNZTyp& a, const GNZTyp& b) {
@@ -571,13 +782,9 @@ GNZTyp tAnalyse::TextToNat(const std::string& text) {
     Error = ecNotNatural;
     return NatOne();
   }
-  std::vector<uint32_t> chunks((text.size() + DecimalChunkDigits - 1) / DecimalChunkDigits, 0);
-  for (size_t i = 0; i < text.size(); ++i) {
-    size_t fromEnd = text.size() - 1 - i;
-    uint32_t& c = chunks[fromEnd / DecimalChunkDigits];
-    c = c * 10 + static_cast<uint32_t>(text[i] - '0');
-  }
-  return ChunksToNat(chunks);
+  std::vector<uint8_t> digits(text.size());
+  for (size_t i = 0; i < text.size(); ++i) digits[text.size() - 1 - i] = static_cast<uint8_t>(text[i] - '0');
+  return DecimalDigitsToNat(digits);
 }
 
 std::string tAnalyse::NatToText(const GNZTyp& a) {
@@ -599,9 +806,15 @@ GNZTyp tAnalyse::DecimalDigitsToNat(const std::vector<uint8_t>& digits) {
     uint32_t& c = chunks[i / DecimalChunkDigits];
     c = c * 10 + digits[i];
   }
-  return ChunksToNat(chunks);
+  return FromNum(ChunksToNum(chunks, MakeDivContext(KaratsubaThreshold).mulThreshold));
 }
 
 std::vector<uint8_t> tAnalyse::NatToDecimalDigits(const GNZTyp& a) {
-  return ChunksToDecimalDigits(NatToChunks(Trim(a)));
+  std::vector<uint32_t> chunks = NumToChunks(a, MakeDivContext(KaratsubaThreshold));
+  std::vector<uint8_t> digits;
+  digits.reserve(chunks.size() * DecimalChunkDigits);
+  for (uint32_t c : chunks)
+    for (int k = 0; k < DecimalChunkDigits; ++k, c /= 10) digits.push_back(static_cast<uint8_t>(c % 10));
+  while (digits.size() > 1 && digits.back() == 0) digits.pop_back();
+  return digits;
 }

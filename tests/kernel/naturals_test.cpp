@@ -193,19 +193,30 @@ TEST_F(NatTest, DigitComparisonsRefuseDigitsOfBaseOrMore) {
   EXPECT_EQ(k.GetError(), 0);
 }
 
-// a = q*b + r with r < b, and (a*b)/b = a, over many sizes and digit patterns.
+// a = q*b + r with r < b, and (a*b)/b = a, over many sizes and digit
+// patterns. Low thresholds push small numbers through the recursive
+// multiplication and division.
 TEST_F(NatTest, DivisionIdentities) {
-  for (int i = 0; i < 600; ++i) {
-    size_t bn = 1 + rng() % 40, an = rng() % 80 + 1;
-    GNZTyp a = RandomNat(rng, an), b = RandomNat(rng, bn);
-    if (b == GNZTyp{0}) b = {3};
-    GNZTyp q = k.NatDiv(a, b), r = k.NatMod(a, b);
-    ASSERT_TRUE(IsNormalised(q) && IsNormalised(r)) << Show(a) << " / " << Show(b);
-    EXPECT_TRUE(k.NatLess(r, b)) << "a=" << Show(a) << " b=" << Show(b) << " r=" << Show(r);
-    EXPECT_EQ(k.NatAdd(k.NatMul(q, b), r), a) << "a=" << Show(a) << " b=" << Show(b);
-    EXPECT_EQ(k.NatDiv(k.NatMul(a, b), b), a) << "a=" << Show(a) << " b=" << Show(b);
-    EXPECT_EQ(k.NatMod(k.NatMul(a, b), b), GNZTyp{0}) << "a=" << Show(a) << " b=" << Show(b);
-    EXPECT_EQ(k.NatSub(k.NatAdd(a, b), b), a) << "a=" << Show(a) << " b=" << Show(b);
+  struct Run {
+    uint32_t threshold;
+    size_t maxDivisor, maxExtra;
+    int count;
+  } runs[] = {{44, 40, 80, 400}, {44, 250, 400, 30}, {2, 30, 60, 150}, {3, 40, 90, 100}, {5, 100, 150, 60}};
+  for (const auto& run : runs) {
+    k.KaratsubaThreshold = run.threshold;
+    for (int i = 0; i < run.count; ++i) {
+      size_t bn = 1 + rng() % run.maxDivisor, an = rng() % (bn + run.maxExtra) + 1;
+      GNZTyp a = RandomNat(rng, an), b = RandomNat(rng, bn);
+      if (b == GNZTyp{0}) b = {3};
+      std::string in = "threshold " + std::to_string(run.threshold) + " a=" + Show(a) + " b=" + Show(b);
+      GNZTyp q = k.NatDiv(a, b), r = k.NatMod(a, b);
+      ASSERT_TRUE(IsNormalised(q) && IsNormalised(r)) << in;
+      EXPECT_TRUE(k.NatLess(r, b)) << in << " r=" << Show(r);
+      EXPECT_EQ(k.NatAdd(k.NatMul(q, b), r), a) << in;
+      EXPECT_EQ(k.NatDiv(k.NatMul(a, b), b), a) << in;
+      EXPECT_EQ(k.NatMod(k.NatMul(a, b), b), GNZTyp{0}) << in;
+      EXPECT_EQ(k.NatSub(k.NatAdd(a, b), b), a) << in;
+    }
   }
   EXPECT_EQ(k.GetError(), 0);
 }
@@ -279,25 +290,28 @@ TEST_F(NatTest, GcdTimesLcmIsProduct) {
 }
 
 TEST_F(NatTest, TextRoundTrips) {
-  for (size_t length : {1, 2, 8, 9, 10, 17, 18, 19, 100, 1000, 3000}) {
-    for (int rep = 0; rep < 3; ++rep) {
-      std::string text(length, '0');
-      for (auto& c : text) c = static_cast<char>('0' + rng() % 10);
-      if (rep == 1) text[0] = '9', std::fill(text.begin() + 1, text.end(), '0');  // 9 * 10^n
-      if (length > 1 && text[0] == '0') text[0] = '1';
-      GNZTyp n = k.TextToNat(text);
-      EXPECT_EQ(k.NatToText(n), text) << "length " << length;
-      std::string padded = "000" + text;
-      EXPECT_EQ(k.TextToNat(padded), n) << padded;
-      std::vector<uint8_t> digits = k.NatToDecimalDigits(n);
-      ASSERT_EQ(digits.size(), text.size());
-      for (size_t i = 0; i < digits.size(); ++i) EXPECT_EQ(digits[i], text[text.size() - 1 - i] - '0');
-      EXPECT_EQ(k.DecimalDigitsToNat(digits), n);
+  for (uint32_t threshold : {44u, 2u}) {
+    k.KaratsubaThreshold = threshold;
+    for (size_t length : {1, 2, 8, 9, 10, 17, 18, 19, 100, 287, 288, 289, 1000, 5000}) {
+      for (int rep = 0; rep < 3; ++rep) {
+        std::string text(length, '0');
+        for (auto& c : text) c = static_cast<char>('0' + rng() % 10);
+        if (rep == 1) text[0] = '9', std::fill(text.begin() + 1, text.end(), '0');  // 9 * 10^n
+        if (length > 1 && text[0] == '0') text[0] = '1';
+        std::string what = "length " + std::to_string(length) + ", threshold " + std::to_string(threshold);
+        GNZTyp n = k.TextToNat(text);
+        EXPECT_EQ(k.NatToText(n), text) << what;
+        EXPECT_EQ(k.TextToNat("000" + text), n) << what;
+        std::vector<uint8_t> digits = k.NatToDecimalDigits(n);
+        ASSERT_EQ(digits.size(), text.size()) << what;
+        for (size_t i = 0; i < digits.size(); ++i) EXPECT_EQ(digits[i], text[text.size() - 1 - i] - '0') << what;
+        EXPECT_EQ(k.DecimalDigitsToNat(digits), n) << what;
+      }
     }
-  }
-  for (int i = 0; i < 50; ++i) {
-    GNZTyp n = RandomNat(rng, 1 + rng() % 200);
-    EXPECT_EQ(k.TextToNat(k.NatToText(n)), n) << Show(n);
+    for (int i = 0; i < 50; ++i) {
+      GNZTyp n = RandomNat(rng, 1 + rng() % 400);
+      EXPECT_EQ(k.TextToNat(k.NatToText(n)), n) << Show(n);
+    }
   }
   EXPECT_EQ(k.GetError(), 0);
 }
