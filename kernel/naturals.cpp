@@ -9,6 +9,7 @@
 // digits fits a uint64_t.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <span>
 
@@ -576,6 +577,209 @@ std::vector<uint32_t> NumToChunks(tView x, const tDivContext& c) {
 }
 
 // ---------------------------------------------------------------------------
+// Powers and products
+// ---------------------------------------------------------------------------
+
+bool Bit(tView e, size_t i) { return (e[i / DigitBits] >> (i % DigitBits)) & 1; }
+
+size_t BitLength(tView a) {
+  a = Trim(a);
+  return a.empty() ? 0 : (a.size() - 1) * DigitBits + static_cast<size_t>(std::bit_width(a.back()));
+}
+
+// x^e (e > 0) by sliding windows over the bits of e from the top: odd powers
+// x, x^3, ..., x^(2^w - 1) are made once, and each window of up to w bits
+// ending in a 1 costs its squarings and one product.
+template <class tRing>
+typename tRing::tValue PowerByWindows(tRing& ring, const typename tRing::tValue& x, tView e) {
+  using tValue = typename tRing::tValue;
+  size_t bits = BitLength(e);
+  size_t w = bits > 671 ? 6 : bits > 239 ? 5 : bits > 79 ? 4 : bits > 23 ? 3 : 2;
+  std::vector<tValue> odd{x};
+  tValue square = ring.Mul(x, x);
+  for (size_t i = 1; i < (size_t{1} << (w - 1)); ++i) odd.push_back(ring.Mul(odd.back(), square));
+  tValue result;
+  bool started = false;
+  for (size_t i = bits; i-- > 0;) {
+    if (!Bit(e, i)) {
+      result = ring.Mul(result, result);
+      continue;
+    }
+    size_t low = i + 1 >= w ? i + 1 - w : 0;
+    while (!Bit(e, low)) ++low;
+    size_t value = 0;
+    for (size_t j = i + 1; j-- > low;) value = 2 * value + Bit(e, j);
+    if (started) {
+      for (size_t j = low; j <= i; ++j) result = ring.Mul(result, result);
+      result = ring.Mul(result, odd[value / 2]);
+    } else {
+      result = odd[value / 2];
+      started = true;
+    }
+    i = low;
+  }
+  return result;
+}
+
+// Residues mod m as plain numbers: a product and one division per step.
+struct tPlainRing {
+  using tValue = tNum;
+  tView m;
+  tDivContext c;
+  tNum q, r;
+  tValue Mul(const tValue& x, const tValue& y) {
+    DivModNum(MulNum(x, y, c.mulThreshold), m, c, q, r);
+    return r;
+  }
+};
+
+// Residues mod an odd m in Montgomery form x * R mod m with R = 2^(64 n),
+// held in n limbs of 64 bits: the reduction needs no division, and 64-bit
+// limbs need a quarter of the digit products of 31-bit digits.
+struct tMontgomeryRing {
+  using tValue = std::vector<uint64_t>;
+  using u128 = unsigned __int128;
+  tValue m;
+  size_t n;
+  uint64_t mInv;  // -m^-1 mod 2^64
+  std::vector<uint64_t> t;
+
+  explicit tMontgomeryRing(tValue modulus) : m(std::move(modulus)), n(m.size()), t(n + 2) {
+    uint64_t inv = m[0];  // right to 3 bits; each step doubles that
+    for (int i = 0; i < 5; ++i) inv *= 2 - m[0] * inv;
+    mInv = ~inv + 1;
+  }
+
+  // x * y / R mod m, interleaving product and reduction limb by limb.
+  tValue Mul(const tValue& x, const tValue& y) {
+    std::fill(t.begin(), t.end(), 0);
+    for (size_t i = 0; i < n; ++i) {
+      uint64_t carry = 0, yi = y[i];
+      for (size_t j = 0; j < n; ++j) {
+        u128 p = static_cast<u128>(x[j]) * yi + t[j] + carry;
+        t[j] = static_cast<uint64_t>(p);
+        carry = static_cast<uint64_t>(p >> 64);
+      }
+      u128 s = static_cast<u128>(t[n]) + carry;
+      t[n] = static_cast<uint64_t>(s);
+      t[n + 1] = static_cast<uint64_t>(s >> 64);
+      uint64_t u = t[0] * mInv;
+      u128 p = static_cast<u128>(u) * m[0] + t[0];
+      carry = static_cast<uint64_t>(p >> 64);
+      for (size_t j = 1; j < n; ++j) {
+        p = static_cast<u128>(u) * m[j] + t[j] + carry;
+        t[j - 1] = static_cast<uint64_t>(p);
+        carry = static_cast<uint64_t>(p >> 64);
+      }
+      s = static_cast<u128>(t[n]) + carry;
+      t[n - 1] = static_cast<uint64_t>(s);
+      t[n] = t[n + 1] + static_cast<uint64_t>(s >> 64);
+    }
+    // t < 2m: subtract m once when t >= m.
+    bool subtract = t[n] != 0;
+    for (size_t j = n; !subtract && j-- > 0;) {
+      if (t[j] != m[j]) {
+        subtract = t[j] > m[j];
+        break;
+      }
+      if (j == 0) subtract = true;
+    }
+    tValue r(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n));
+    if (subtract) {
+      uint64_t borrow = 0;
+      for (size_t j = 0; j < n; ++j) {
+        u128 d = static_cast<u128>(r[j]) - m[j] - borrow;
+        r[j] = static_cast<uint64_t>(d);
+        borrow = static_cast<uint64_t>(d >> 64) & 1;
+      }
+    }
+    return r;
+  }
+};
+
+// Digits of 31 bits repacked into `count` limbs of 64 bits.
+std::vector<uint64_t> ToLimbs(tView a, size_t count) {
+  std::vector<uint64_t> r(count, 0);
+  for (size_t i = 0; i < a.size(); ++i) {
+    size_t bit = i * DigitBits, w = bit / 64;
+    int offset = static_cast<int>(bit % 64);
+    if (w < count) r[w] |= uint64_t{a[i]} << offset;
+    if (offset > 64 - DigitBits && w + 1 < count) r[w + 1] |= uint64_t{a[i]} >> (64 - offset);
+  }
+  return r;
+}
+
+tNum FromLimbs(const std::vector<uint64_t>& a) {
+  tNum r((a.size() * 64 + DigitBits - 1) / DigitBits);
+  for (size_t i = 0; i < r.size(); ++i) {
+    size_t bit = i * DigitBits, w = bit / 64;
+    int offset = static_cast<int>(bit % 64);
+    uint64_t v = a[w] >> offset;
+    if (offset > 64 - DigitBits && w + 1 < a.size()) v |= a[w + 1] << (64 - offset);
+    r[i] = static_cast<uint32_t>(v & DigitMask);
+  }
+  TrimNum(r);
+  return r;
+}
+
+// a * 2^bits.
+tNum ShiftLeft(tView a, size_t bits) {
+  a = Trim(a);
+  if (a.empty()) return {};
+  tNum shifted(a.size() + 1);
+  ShiftLeftBits(shifted, a, static_cast<int>(bits % DigitBits));
+  return Join(shifted, {}, bits / DigitBits);
+}
+
+// x^e mod m for x < m, e > 0 and m > 1.
+tNum PowerModNum(tView x, tView e, tView m, const tDivContext& c) {
+  tNum q, r;
+  if (m[0] % 2 == 0) {
+    tPlainRing ring{m, c, {}, {}};
+    return PowerByWindows(ring, ToNum(x), e);
+  }
+  size_t n = (BitLength(m) + 63) / 64;
+  tMontgomeryRing ring(ToLimbs(m, n));
+  DivModNum(ShiftLeft(x, 64 * n), m, c, q, r);  // x * R mod m
+  std::vector<uint64_t> power = PowerByWindows(ring, ToLimbs(r, n), e);
+  std::vector<uint64_t> one(n, 0);
+  one[0] = 1;
+  return FromLimbs(ring.Mul(power, one));  // out of Montgomery form
+}
+
+tNum NumFromU64(uint64_t v) {
+  tNum r;
+  for (; v != 0; v >>= DigitBits) r.push_back(static_cast<uint32_t>(v & DigitMask));
+  return r;
+}
+
+// lo * (lo+1) * ... * hi (1 when lo > hi) as a balanced product tree;
+// neighbouring factors are first packed into single digits.
+tNum RangeProduct(uint64_t lo, uint64_t hi, size_t threshold) {
+  std::vector<tNum> parts;
+  uint64_t packed = 1;
+  for (uint64_t i = lo; i <= hi; ++i) {
+    if (packed * i > DigitMask) {
+      parts.push_back(NumFromU64(packed));
+      packed = 1;
+    }
+    packed *= i;
+  }
+  parts.push_back(NumFromU64(packed));
+  while (parts.size() > 1) {
+    std::vector<tNum> next;
+    for (size_t i = 0; i < parts.size(); i += 2)
+      next.push_back(i + 1 < parts.size() ? MulNum(parts[i], parts[i + 1], threshold) : std::move(parts[i]));
+    parts = std::move(next);
+  }
+  return std::move(parts[0]);
+}
+
+// Results beyond this many bits are refused (code 12) before any work: they
+// would exhaust the memory and take hours.
+constexpr double MaxResultBits = 4294967296.0;  // 2^32 bits, 512 MiB
+
+// ---------------------------------------------------------------------------
 // Helpers of the Nat layer
 // ---------------------------------------------------------------------------
 
@@ -597,6 +801,13 @@ GNZTyp FromNum(tNum&& a) {
 }
 
 bool IsZero(tView a) { return Trim(a).empty(); }
+
+// The value of at most two digits; larger values saturate.
+uint64_t ToU64(tView a) {
+  a = Trim(a);
+  if (a.size() > 2) return UINT64_MAX;
+  return a.empty() ? 0 : a.size() == 1 ? a[0] : (uint64_t{a[1]} << DigitBits) | a[0];
+}
 
 }  // namespace
 
@@ -692,44 +903,37 @@ GNZTyp tAnalyse::NatLcm(const GNZTyp& a, const GNZTyp& b) {
 }
 
 GNZTyp tAnalyse::NatPower(const GNZTyp& a, const GNZTyp& e) {
-  GNZTyp result = NatOne(), base = FromView(Trim(a)), exp = FromView(Trim(e));
-  while (!IsZero(exp)) {
-    if (NatIsEven(exp)) {
-      DivDigit(exp, exp, 2);
-      NatNormalize(exp);
-      base = NatMul(base, base);
-    } else {
-      exp[0] -= 1;
-      NatNormalize(exp);
-      result = NatMul(result, base);
-    }
+  tView x = Trim(a), y = Trim(e);
+  if (y.empty()) return NatOne();
+  if (x.empty() || (x.size() == 1 && x[0] == 1)) return FromView(x);
+  if (static_cast<double>(BitLength(x) - 1) * (y.size() > 2 ? 1e30 : static_cast<double>(ToU64(y))) > MaxResultBits) {
+    Error = ecNumberRange;
+    return NatOne();
   }
-  return result;
+  struct tIntegers {
+    using tValue = tNum;
+    size_t threshold;
+    tValue Mul(const tValue& p, const tValue& q) { return MulNum(p, q, threshold); }
+  } ring{std::max<size_t>(KaratsubaThreshold, 2)};
+  return FromNum(PowerByWindows(ring, ToNum(x), y));
 }
 
 GNZTyp tAnalyse::NatPowerMod(const GNZTyp& a, const GNZTyp& e, const GNZTyp& m) {
   if (IsZero(e)) return NatOne();
   GNZTyp base = NatMod(a, m);
   if (IsZero(m)) return base;  // code 1 is set; x mod 0 keeps giving x (0 or 1)
-  GNZTyp result = NatOne(), exp = FromView(Trim(e));
-  while (!IsZero(exp)) {
-    if (NatIsEven(exp)) {
-      DivDigit(exp, exp, 2);
-      NatNormalize(exp);
-      base = NatMod(NatMul(base, base), m);
-    } else {
-      exp[0] -= 1;
-      NatNormalize(exp);
-      result = NatMod(NatMul(result, base), m);
-    }
-  }
-  return result;
+  tView modulus = Trim(m);
+  if (modulus.size() == 1 && modulus[0] == 1) return NatZero();
+  if (IsZero(base)) return NatZero();
+  return FromNum(PowerModNum(Trim(base), Trim(e), modulus, MakeDivContext(KaratsubaThreshold)));
 }
 
 GNZTyp tAnalyse::NatFactorial(uint32_t n) {
-  GNZTyp r = NatOne();
-  for (uint32_t i = 2; i <= n && i != 0; ++i) r = NatMulDigit(r, i);
-  return r;
+  if (std::lgamma(n + 1.0) / std::log(2.0) > MaxResultBits) {
+    Error = ecNumberRange;
+    return NatOne();
+  }
+  return FromNum(RangeProduct(2, n, std::max<size_t>(KaratsubaThreshold, 2)));
 }
 
 GNZTyp tAnalyse::NatBinomial(uint32_t n, uint32_t k) {
@@ -738,13 +942,15 @@ GNZTyp tAnalyse::NatBinomial(uint32_t n, uint32_t k) {
     return NatOne();
   }
   // n over k = (n-k+1)...(n) / k!, with k the smaller of k and n-k.
-  uint32_t small = std::min(k, n - k);
-  GNZTyp num = NatOne(), den = NatOne();
-  for (uint32_t i = 1; i <= small; ++i) {
-    num = NatMulDigit(num, n - small + i);
-    den = NatMulDigit(den, i);
+  uint64_t small = std::min(k, n - k);
+  if (static_cast<double>(small) * std::bit_width(n) > MaxResultBits) {
+    Error = ecNumberRange;
+    return NatOne();
   }
-  return NatDiv(num, den);
+  size_t threshold = std::max<size_t>(KaratsubaThreshold, 2);
+  tNum num = RangeProduct(uint64_t{n} - small + 1, n, threshold), den = RangeProduct(2, small, threshold), q, r;
+  DivModNum(num, den, MakeDivContext(KaratsubaThreshold), q, r);
+  return FromNum(std::move(q));
 }
 
 bool tAnalyse::NatLess(const GNZTyp& a, const GNZTyp& b) const { return CompareDigits(a, b) < 0; }

@@ -351,11 +351,55 @@ TEST_F(NatTest, PowerAndFactorialAgainstProducts) {
     }
   }
   // n over k = n! / (k! (n-k)!)
-  for (uint32_t n : {10u, 33u, 64u, 100u})
+  for (uint32_t n : {10u, 33u, 64u, 100u, 1000u})
     for (uint32_t kk : {0u, 1u, 2u, n / 3, n / 2, n - 1, n}) {
       GNZTyp expected = k.NatDiv(k.NatFactorial(n), k.NatMul(k.NatFactorial(kk), k.NatFactorial(n - kk)));
       EXPECT_EQ(k.NatBinomial(n, kk), expected) << n << " over " << kk;
     }
+  EXPECT_EQ(k.GetError(), 0);
+}
+
+// Against a plain right-to-left square and multiply with NatMul and NatMod,
+// for odd (Montgomery) and even moduli of many lengths.
+TEST_F(NatTest, PowerModMatchesSquareAndMultiply) {
+  for (int i = 0; i < 120; ++i) {
+    GNZTyp m = RandomNat(rng, 1 + rng() % 40), a = RandomNat(rng, 1 + rng() % 45), e = RandomNat(rng, 1 + rng() % 4);
+    if (i % 2) m[0] |= 1;
+    if (i % 7 == 0) a = k.NatSub(m, {1});
+    if (k.NatLess(m, {2})) continue;
+    GNZTyp expected = {1}, base = k.NatMod(a, m);
+    for (size_t bit = 0; bit < e.size() * 31; ++bit) {
+      if ((e[bit / 31] >> (bit % 31)) & 1) expected = k.NatMod(k.NatMul(expected, base), m);
+      base = k.NatMod(k.NatMul(base, base), m);
+    }
+    EXPECT_EQ(k.NatPowerMod(a, e, m), expected) << "a=" << Show(a) << " e=" << Show(e) << " m=" << Show(m);
+  }
+  // Fermat: a^(p-1) = 1 mod p for the prime 2^127 - 1.
+  GNZTyp p = k.NatSub(k.NatPower({2}, {127}), {1});
+  for (uint32_t a : {2u, 3u, 12345u, 0x7FFFFFFFu})
+    EXPECT_EQ(k.NatPowerMod({a}, k.NatSub(p, {1}), p), GNZTyp{1}) << a;
+  EXPECT_EQ(k.GetError(), 0);
+}
+
+TEST_F(NatTest, HugeResultsAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<GNZTyp(tAnalyse&)> run;
+  } cases[] = {
+      {"2^(2^62)", [](tAnalyse& t) { return t.NatPower({2}, {0, 0, 1}); }},
+      {"3^(2^33)", [](tAnalyse& t) { return t.NatPower({3}, {0, 4}); }},
+      {"(2^32-1)!", [](tAnalyse& t) { return t.NatFactorial(0xFFFFFFFF); }},
+      {"(2^32-1) over 2^31", [](tAnalyse& t) { return t.NatBinomial(0xFFFFFFFF, 0x80000000); }},
+  };
+  for (const auto& c : cases) {
+    tAnalyse t;
+    EXPECT_EQ(c.run(t), GNZTyp{1}) << c.what;
+    EXPECT_EQ(t.GetError(), ecNumberRange) << c.what;
+  }
+  EXPECT_EQ(k.NatPower({1}, {0, 0, 1}), GNZTyp{1});  // trivial bases stay allowed
+  EXPECT_EQ(k.NatPower({0}, {0, 0, 1}), GNZTyp{0});
+  EXPECT_EQ(k.NatBinomial(0xFFFFFFFF, 0xFFFFFFFE), k.NatFromInt(0xFFFFFFFF));
+  EXPECT_EQ(k.NatBinomial(0xFFFFFFFF, 2), k.NatDiv(k.NatMul(k.NatFromInt(0xFFFFFFFF), k.NatFromInt(0xFFFFFFFE)), {2}));
   EXPECT_EQ(k.GetError(), 0);
 }
 
