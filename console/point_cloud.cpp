@@ -2,6 +2,7 @@
 // the split of an antiderivative item into term and constant.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <utility>
 
 #include "console/u_vtr_numerik.h"
@@ -110,9 +111,10 @@ void tNumerik::ParsePointCloud(std::string& text, tPointCloud& points, char& ord
       if (bar != std::string::npos) {
         std::string xText = arg.substr(0, bar), yText = arg.substr(bar + 1);
         tVec2D point;
-        // "1,2,3" passes the character test but is no number: dropped too.
+        // "1,2,3" passes the character test but is no number, and a number
+        // beyond the double range is no place to draw: dropped too.
         if (IsCoordinateText(xText) && IsCoordinateText(yText) && TextToFloat(xText, point.X) &&
-            TextToFloat(yText, point.Y))
+            TextToFloat(yText, point.Y) && std::isfinite(point.X) && std::isfinite(point.Y))
           points.push_back(point);
       } else if (i + 2 == args.size()) {
         order = arg[0];

@@ -1,4 +1,336 @@
 // Term language: character classes, normalisation, operator classes, parsing.
-#include "kernel/u_vtr_kernel.h"
+#include <cstring>
 
-std::string tAnalyse::Normalize(std::string s) { return s; }
+#include "kernel/u_vtr_kernel.h"
+#include "platform/numtext.h"
+
+namespace {
+
+bool IsLetterChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+bool IsOperatorChar(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
+
+// Bytes a typed term may contain; everything else is refused with code 9.
+bool IsAllowedChar(char c) {
+  if (c == ' ' || c == '\0' || IsDigitChar(c) || IsLetterChar(c)) return true;
+  return std::strchr("()*+,-./[\\]^_{}", c) != nullptr;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsFunctionName(const std::string& name) {
+  for (const char* f : FunctionNames)
+    if (name == f) return true;
+  return false;
+}
+
+// Function prefixes in the order the parser tries them, with the node kind
+// they produce; exp and sqrt build powers instead of function nodes.
+enum : uint32_t { pkExp = 1000, pkSqrt = 1001 };
+struct tFunctionPrefix {
+  const char* prefix;
+  uint32_t kind;
+};
+const tFunctionPrefix FunctionPrefixes[] = {
+    {"ln(", tkLn},         {"exp(", pkExp},       {"sin(", tkSin},       {"cos(", tkCos},
+    {"tan(", tkTan},       {"cot(", tkCot},       {"sec(", tkSec},       {"csc(", tkCsc},
+    {"abs(", tkAbs},       {"sign(", tkSign},     {"sinh(", tkSinh},     {"cosh(", tkCosh},
+    {"tanh(", tkTanh},     {"coth(", tkCoth},     {"sech(", tkSech},     {"csch(", tkCsch},
+    {"sqrt(", pkSqrt},     {"arcsin(", tkArcsin}, {"arccos(", tkArccos}, {"arctan(", tkArctan},
+    {"arccot(", tkArccot}, {"arcsec(", tkArcsec}, {"arccsc(", tkArccsc}, {"arsinh(", tkArsinh},
+    {"arcosh(", tkArcosh}, {"artanh(", tkArtanh}, {"arcoth(", tkArcoth}, {"arsech(", tkArsech},
+    {"arcsch(", tkArcsch},
+};
+
+// Position of the first character of `s` in `ops` at bracket depth 0,
+// starting at `from`; npos when there is none.
+size_t FindAtDepthZero(const std::string& s, const char* ops, size_t from = 0) {
+  int depth = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (depth == 0 && i >= from && std::strchr(ops, c) && c != '\0') return i;
+  }
+  return std::string::npos;
+}
+
+// Deepest bracket nesting of a text, to refuse absurd inputs before recursing.
+int MaxBracketDepth(const std::string& s) {
+  int depth = 0, deepest = 0;
+  for (char c : s) {
+    if (c == '(') deepest = std::max(deepest, ++depth);
+    else if (c == ')') --depth;
+  }
+  return deepest;
+}
+
+}  // namespace
+
+bool tAnalyse::IsLetter(const std::string& s) { return s.size() == 1 && IsLetterChar(s[0]); }
+
+bool tAnalyse::IsNumberText(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!IsDigitChar(c) && c != ',') return false;
+  return true;
+}
+
+bool tAnalyse::IsNaturalText(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!IsDigitChar(c)) return false;
+  return true;
+}
+
+bool tAnalyse::IsOperator(const std::string& s) { return s.size() == 1 && IsOperatorChar(s[0]); }
+
+// The scan looks at each character as it stands when reached (`ch`) and at
+// the previous examined character as typed (`prev`); rewriting the text at
+// the current position never changes `ch`. The rules run in a fixed order and
+// an error does not stop the remaining rules for the same character.
+std::string tAnalyse::Normalize(std::string s) {
+  const bool empty = s.empty();
+  size_t p = 0;
+  int brackets = 0;
+  char prev = 0;
+  bool hasPrev = false;
+  auto prevIs = [&](char c) { return hasPrev && prev == c; };
+  while (!empty && p < s.size() && Error == 0) {
+    const char ch = s[p];
+    // 1. character check
+    if (!IsAllowedChar(ch)) Error = ecBadCharacter;
+    // 2. a space is deleted; the next character moves into its place
+    if (ch == ' ') {
+      s.erase(p, 1);
+      prev = ' ';
+      hasPrev = true;
+      continue;
+    }
+    // 3.-5. decimal point, bracket shapes, lower case (but "E")
+    if (ch == '.') s[p] = ',';
+    if (ch == '[' || ch == '{') s[p] = '(';
+    if (ch == ']' || ch == '}') s[p] = ')';
+    if (ch != 'E') s[p] = LowerAscii(s[p]);
+    // 6. operator rules
+    if (IsOperatorChar(ch)) {
+      if (hasPrev && IsOperatorChar(prev)) {
+        if (p == s.size() - 1) {
+          Error = ecOperator;
+        } else if (ch == '-' && prev == '^') {
+          // x^-y...: bracket the negative exponent up to the next operator
+          // outside brackets, x^-x^2 -> x^(-x)^2
+          s.insert(p, "(");
+          ++brackets;
+          prev = '(';
+          ++p;
+          int balance = 0;
+          size_t close = s.size();
+          for (size_t i = p + 1; i < s.size(); ++i) {
+            if (s[i] == '(') ++balance;
+            else if (s[i] == ')') --balance;
+            else if (IsOperatorChar(s[i]) && balance <= 0) {
+              close = i;
+              break;
+            }
+          }
+          s.insert(close, ")");
+        } else {
+          Error = ecOperator;
+        }
+      }
+      if (!hasPrev || prev == '(') {
+        if (ch == '+') {
+          s.erase(p, 1);
+          prev = ch;
+          hasPrev = true;
+          continue;  // the next character moves into position p
+        }
+        if (ch != '-') Error = ecOperator;
+      }
+    }
+    // 7. implicit multiplication: 2x, 2(x), (x)(y), 2_pi
+    if (hasPrev && (IsDigitChar(prev) || prev == ',' || prev == ')') &&
+        (ch == '(' || IsLetterChar(ch) || ch == '_')) {
+      s.insert(p, "*");
+      ++p;
+    }
+    // 8. a lone "e" is Euler's number
+    if (ch == 'e' && !prevIs('_') && !(hasPrev && IsLetterChar(prev)) &&
+        (p + 1 >= s.size() || !IsLetterChar(s[p + 1]))) {
+      s.insert(p, "_");
+      ++p;
+      prev = '_';
+    }
+    // 9. opening bracket: a letter run in front of it must name a function
+    if (ch == '(') {
+      ++brackets;
+      if (hasPrev && IsLetterChar(prev)) {
+        std::string run;
+        size_t j = p - 1;
+        while (j > 0 && IsLetterChar(s[j])) run.insert(run.begin(), s[j--]);
+        if (j == 0 && s[0] != '(' && s[0] != '-') run.insert(run.begin(), s[0]);
+        if (!IsFunctionName(run)) Error = ecUnknownFunction;
+      }
+    }
+    // 10. closing bracket
+    if (ch == ')') {
+      --brackets;
+      if (brackets < 0 || prevIs('(')) Error = ecBrackets;
+      if (hasPrev && IsOperatorChar(prev)) Error = ecOperator;
+    }
+    // 11.
+    prev = ch;
+    hasPrev = true;
+    ++p;
+  }
+  if (s.empty()) {
+    Error = ecBadParameter;
+  } else {
+    if (brackets != 0 && Error == 0) Error = ecBrackets;
+    if (IsOperatorChar(s.back())) Error = ecOperator;
+  }
+  return s;
+}
+
+void tAnalyse::CheckPlotNames(const std::string& normal) {
+  size_t i = 0;
+  while (i < normal.size()) {
+    if (!IsLetterChar(normal[i])) {
+      ++i;
+      continue;
+    }
+    if (normal[i] == 'x') {  // the plot variable; a name never starts with it
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < normal.size() && IsLetterChar(normal[j])) ++j;
+    std::string name = normal.substr(i, j - i);
+    if (name != "pi" && name != "e" && !IsFunctionName(name)) {
+      Error = ecUnknownFunction;
+      return;
+    }
+    i = j;
+  }
+}
+
+int tAnalyse::OperatorClass(const std::string& s) const {
+  int depth = 0;
+  int cls = 5;
+  for (size_t i = 0; i < s.size() && cls != 0; ++i) {
+    char c = s[i];
+    if (c == '(') {
+      bool atTop = depth == 0;
+      ++depth;
+      cls = std::min(cls, 4);
+      if (cls > 3 && atTop && i > 0 && IsLetterChar(s[i - 1])) cls = 3;
+    } else if (c == ')') {
+      --depth;
+    } else if (depth == 0) {
+      if (c == '^') cls = std::min(cls, 2);
+      else if (c == '*' || c == '/') cls = std::min(cls, 1);
+      else if (c == '+' || c == '-') cls = std::min(cls, 0);
+      else if (c == '=') cls = -1;
+    }
+  }
+  return depth != 0 ? 6 : cls;
+}
+
+PTermTyp tAnalyse::ParseTerm(const std::string& normal) {
+  if (MaxBracketDepth(normal) > MaxTermDepth) {
+    Error = ecBrackets;
+    return NewNode(tkEmpty);
+  }
+  return ParseNode(normal, 0);
+}
+
+// Number literal: exact value digits/10^k reduced, Approx from the decimal
+// reader. A text the reader refuses (two commas, a lone comma) cannot be a
+// number: code 17 and an empty node.
+PTermTyp tAnalyse::ParseNumber(const std::string& s) {
+  size_t comma = s.find(',');
+  if (s == "," || (comma != std::string::npos && s.find(',', comma + 1) != std::string::npos)) {
+    Error = ecConversion;
+    return NewNode(tkEmpty);
+  }
+  PTermTyp t = NewNode(tkNumber);
+  t->Approx = 1.0;
+  if (s.size() < 255) TextToFloat(s, t->Approx);
+  if (comma == std::string::npos) {
+    t->Value.Numerator = TextToNat(s);
+    t->Value.Denominator = NatOne();
+  } else {
+    std::string digits = s.substr(0, comma) + s.substr(comma + 1);
+    t->Value.Numerator = TextToNat(digits.empty() ? "0" : digits);
+    t->Value.Denominator = TextToNat("1" + std::string(s.size() - comma - 1, '0'));
+    t->Value = RatReduce(t->Value);
+  }
+  t->Value.Negative = false;
+  return t;
+}
+
+PTermTyp tAnalyse::ParseNode(const std::string& s, int depth) {
+  if (depth > MaxTermDepth) {
+    Error = ecBrackets;
+    return NewNode(tkEmpty);
+  }
+  switch (OperatorClass(s)) {
+    case 0: {  // sum: a+b, a-b -> a + (-1)*b, -a -> (-1)*a
+      size_t op = FindAtDepthZero(s, "+-", 1);
+      if (op == std::string::npos) {
+        if (s[0] == '+') return ParseNode(s.substr(1), depth + 1);  // "+a" is a itself
+        GRaZTyp minusOne = RatOne();
+        minusOne.Negative = true;
+        PTermTyp factor = NewNumber(minusOne);
+        factor->Approx = -1.0;
+        return NewNode(tkProduct, factor, ParseNode(s.substr(1), depth + 1));
+      }
+      std::string right = s[op] == '-' ? s.substr(op) : s.substr(op + 1);
+      PTermTyp left = ParseNode(s.substr(0, op), depth + 1);
+      return NewNode(tkSum, left, ParseNode(right, depth + 1));
+    }
+    case 1: {  // product: a*b; quotient a/b -> a * (b)^(-1), a/b*c -> (a*c) * (b)^(-1)
+      size_t op = FindAtDepthZero(s, "*/");
+      std::string left = s.substr(0, op);
+      std::string right = s.substr(op + 1);
+      if (s[op] == '/') {
+        size_t next = FindAtDepthZero(right, "*/");
+        if (next != std::string::npos) {
+          left += right.substr(next);
+          right.erase(next);
+        }
+        right = "(" + right + ")^(-1)";
+      }
+      PTermTyp l = ParseNode(left, depth + 1);
+      return NewNode(tkProduct, l, ParseNode(right, depth + 1));
+    }
+    case 2: {  // power a^b^c = a^(b^c)
+      size_t op = FindAtDepthZero(s, "^");
+      PTermTyp l = ParseNode(s.substr(0, op), depth + 1);
+      return NewNode(tkPower, l, ParseNode(s.substr(op + 1), depth + 1));
+    }
+    case 3: {  // function application
+      for (const auto& f : FunctionPrefixes) {
+        size_t len = std::strlen(f.prefix);
+        if (s.compare(0, len, f.prefix) != 0) continue;
+        PTermTyp arg = ParseNode(s.substr(len, s.size() - len - 1), depth + 1);
+        if (f.kind == pkExp) return NewNode(tkPower, NewName("_e"), arg);
+        if (f.kind == pkSqrt) {
+          PTermTyp half = NewNumber(RatFromInts(1, 2, false));
+          half->Approx = 0.5;
+          return NewNode(tkPower, arg, half);
+        }
+        return NewNode(f.kind, arg);
+      }
+      return NewNode(tkEmpty);
+    }
+    case 4:  // (a)
+      return ParseNode(s.substr(1, s.size() - 2), depth + 1);
+    case 5:
+      if (IsNumberText(s)) return ParseNumber(s);
+      return NewName(s);
+    default:  // equations and unbalanced brackets
+      return NewNode(tkEmpty);
+  }
+}

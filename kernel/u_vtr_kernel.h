@@ -271,10 +271,52 @@ class tAnalyse {
   // --- simplifier (simplify.cpp) -------------------------------------------
 
   // --- term output (term_output.cpp) ---------------------------------------
+  /// Text of T for the user: digits 0 writes exact fractions, 1..16 first
+  /// folds T numerically in place (Approximate) and writes decimals. More than
+  /// 16 digits: code 18 and "". Also codes 1, 2, 13 from Approximate and the
+  /// depth code of TermToText. T stays owned by the caller.
+  std::string FormatTerm(PTermTyp& T, uint16_t digits);
+  /// The writer: signs, brackets, unit factors, sqrt( form; digits 0 is the
+  /// exact mode. Does not change T. Nesting deeper than MaxTermDepth: code 5
+  /// and "".
+  std::string TermToText(const TermTyp* T, uint16_t digits);
+  /// Folds every subtree free of variables into a number node holding the
+  /// value in Approx (its Value then means nothing). In place; domain errors
+  /// set codes 2, 1 (0 to a negative power) or 13 (root of a negative number)
+  /// and leave that node. Nesting deeper than MaxTermDepth: code 5.
+  void Approximate(PTermTyp& T);
 
   // --- expansion (expand.cpp) ----------------------------------------------
+  /// How many nodes one expansion, distribution, derivative or Taylor
+  /// polynomial may create (a number counts one node per 32 limbs): beyond it
+  /// the operation stops with code 12 instead of exhausting memory.
+  static constexpr size_t MaxExpandNodes = 250000;
+  /// One distribution step on the product node (direction 1: its left operand
+  /// is a sum, 2: its right one); the node becomes a sum. Otherwise nothing.
+  void Distribute(PTermTyp node, int direction);
+  /// Distributes every product over its sum operands, in place; powers are
+  /// left alone. Growing the tree by more than MaxExpandNodes: code 12;
+  /// nesting deeper than MaxTermDepth: code 5. The tree stays valid.
+  void DistributeProducts(PTermTyp& T);
+  /// Multiplies out completely, in place, integer powers of sums included.
+  /// An expansion that would grow the tree by more than MaxExpandNodes (or an
+  /// exponent of 2^31 or more on a sum): code 12, the rest is left as it is;
+  /// nesting deeper than MaxTermDepth: code 5. The tree stays valid.
+  void Expand(PTermTyp& T);
 
   // --- derivative and Taylor polynomial (derive.cpp) -----------------------
+  /// New tree, the unsimplified derivative of T by X (any subtree equal to X
+  /// counts as the variable); the caller owns it. An empty node in T: code 6;
+  /// nesting deeper than MaxTermDepth: code 5; a result larger than
+  /// MaxExpandNodes: code 12. On an error the result is still a valid tree.
+  PTermTyp Derive(const TermTyp* T, const TermTyp* X);
+  /// New tree: a copy of T with every subtree equal to X replaced by a copy
+  /// of A; the caller owns it. Nesting deeper than MaxTermDepth: code 5.
+  PTermTyp SubstituteTerm(const TermTyp* T, const TermTyp* X, const TermTyp* A);
+  /// New tree, the unsimplified Taylor polynomial of order n of T in X around
+  /// A; the caller owns it. Codes of Derive and Simplify; a result larger
+  /// than MaxExpandNodes: code 12.
+  PTermTyp TaylorPolynomial(const TermTyp* T, const TermTyp* X, const TermTyp* A, uint32_t n);
 
   // --- equation solver (solve.cpp) -----------------------------------------
 
@@ -284,6 +326,8 @@ class tAnalyse {
   // --- private helpers, one block per topic, same order as above ----------
 
   // term syntax
+  PTermTyp ParseNode(const std::string& s, int depth);
+  PTermTyp ParseNumber(const std::string& s);
 
   // naturals
   /// Quotient and/or remainder (null to skip); b = 0: code 1, quotient 1,

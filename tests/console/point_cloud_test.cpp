@@ -41,6 +41,8 @@ const tParseCase ParseCases[] = {
     // Passes the character test but is no number: dropped like a letter.
     {"pointcloud(1,2,3|4;5|6)", 0, "pointcloud(5|6;s;l)", {{5, 6}}, 's', 'l'},
     {"pointcloud(1|,;5|6)", 0, "pointcloud(5|6;s;l)", {{5, 6}}, 's', 'l'},
+    {"pointcloud(1E400|2;3|-1e999;5|6)", 0, "pointcloud(5|6;s;l)", {{5, 6}}, 's', 'l'},
+    {"pointcloud(1E-400|2)", 0, "pointcloud(0|2;s;l)", {{0, 2}}, 's', 'l'},
     // Only the next-to-last and the last argument carry letters.
     {"pointcloud(u;1|2;3|4)", 0, "pointcloud(1|2;3|4;s;l)", {{1, 2}, {3, 4}}, 's', 'l'},
     {"pointcloud(sorted;lines)", 0, "pointcloud(s;l)", {}, 's', 'l'},

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "kernel/u_vtr_kernel.h"
+#include "tests/kernel/tree_testing.h"
+
+using namespace tree;
+
+namespace {
+
+std::string Text(tAnalyse& k, const TermTyp* t) { return k.TermToText(t, 0); }
+
+TEST(Distribute, BothDirections) {
+  tAnalyse k;
+  tTermPtr left(Mul(Add(Var("a"), Add(Var("b"), Var("c"))), Var("d")));
+  k.Distribute(left.get(), 1);
+  EXPECT_EQ(Text(k, left.get()), "a*d+(b+c)*d");
+  tTermPtr right(Mul(Var("d"), Add(Var("a"), Var("b"))));
+  k.Distribute(right.get(), 2);
+  EXPECT_EQ(Text(k, right.get()), "d*a+d*b");
+}
+
+TEST(Distribute, NothingToDo) {
+  tAnalyse k;
+  tTermPtr wrongSide(Mul(Var("d"), Add(Var("a"), Var("b"))));
+  k.Distribute(wrongSide.get(), 1);
+  EXPECT_EQ(Text(k, wrongSide.get()), "d*(a+b)");
+  tTermPtr notProduct(Pow(Add(Var("a"), Var("b")), Num(2)));
+  k.Distribute(notProduct.get(), 1);
+  EXPECT_EQ(Text(k, notProduct.get()), "(a+b)^2");
+}
+
+TEST(DistributeProducts, LeavesPowersAlone) {
+  tAnalyse k;
+  PTermTyp t = Mul(Var("c"), Pow(Add(Var("a"), Var("b")), Num(2)));
+  k.DistributeProducts(t);
+  EXPECT_EQ(Text(k, t), "c*(a+b)^2");
+  tAnalyse::FreeTerm(t);
+  // inside a power's base and exponent products are distributed
+  t = Pow(Mul(Var("c"), Add(Var("a"), Var("b"))), Mul(Add(Num(1), Var("x")), Var("y")));
+  k.DistributeProducts(t);
+  EXPECT_EQ(Text(k, t), "(c*a+c*b)^(y+x*y)");
+  tAnalyse::FreeTerm(t);
+}
+
+// The raw trees before the final simplification, exactly as built.
+TEST(Expand, RawShapes) {
+  struct tCase {
+    const char* name;
+    PTermTyp (*build)();
+    const char* text;
+  } cases[] = {
+      {"square", [] { return Pow(Add(Var("a"), Var("b")), Num(2)); }, "a^2+2*a^1*b^1+b^2"},
+      {"first power", [] { return Pow(Add(Var("a"), Var("b")), Num(1)); }, "a^1+b^1"},
+      {"zero power is 1", [] { return Pow(Add(Var("a"), Var("b")), Num(0)); }, "1"},
+      {"negative power inverts",
+       [] { return Pow(Add(Num(1), Var("x")), Num(-2)); }, "(1^2+2*1^1*x^1+x^2)^(-1)"},
+      {"product under any exponent",
+       [] { return Pow(Mul(Var("x"), Var("y")), Num(1, 2)); }, "sqrt(x)*sqrt(y)"},
+      {"product chain under a power",
+       [] { return Pow(Mul(Var("x"), Mul(Var("y"), Var("z"))), Var("n")); }, "x^n*y^n*z^n"},
+      {"non-integer power of a sum stays",
+       [] { return Pow(Add(Var("a"), Var("b")), Num(1, 3)); }, "(a+b)^(1/3)"},
+      {"inside a function",
+       [] { return Fn(tkSin, Pow(Add(Var("x"), Num(1)), Num(2))); }, "sin(x^2+2*x^1*1^1+1^2)"},
+      {"power of a name stays", [] { return Pow(Var("x"), Num(2)); }, "x^2"},
+      {"trinomial: the rest expands",
+       [] { return Pow(Add(Var("a"), Add(Var("b"), Var("d"))), Num(2)); },
+       "a^2+2*a^1*b^1+2*a^1*d^1+b^2+2*b^1*d^1+d^2"},
+  };
+  for (const auto& c : cases) {
+    tAnalyse k;
+    PTermTyp t = c.build();
+    k.Expand(t);
+    EXPECT_EQ(Text(k, t), c.text) << c.name;
+    EXPECT_EQ(k.GetError(), 0) << c.name;
+    tAnalyse::FreeTerm(t);
+  }
+}
+
+// Random terms over x and y with products and integer powers of sums.
+class tPolyGen {
+ public:
+  explicit tPolyGen(uint64_t seed) : rng(seed) {}
+
+  PTermTyp Term(int depth) {
+    int pick = depth <= 0 ? Roll(3) : Roll(9);
+    switch (pick) {
+      case 0: return Var("x");
+      case 1: return Var("y");
+      case 2: return Num(Roll(7) - 3, 1 + Roll(3));
+      case 3:
+      case 4: return Add(Term(depth - 1), Term(depth - 1));
+      case 5:
+      case 6: return Mul(Term(depth - 1), Term(depth - 1));
+      case 7: return Pow(Add(Term(depth - 1), Term(depth - 1)), Num(Roll(5) - 2));
+      default: return Fn(tkSin, Term(depth - 1));
+    }
+  }
+
+  double Point() { return std::uniform_real_distribution<double>(-1.5, 1.5)(rng); }
+
+ private:
+  int Roll(int n) { return static_cast<int>(rng() % n); }
+  std::mt19937_64 rng;
+};
+
+bool Close(double a, double b) {
+  if (std::isnan(a) || std::isnan(b) || std::isinf(a) || std::isinf(b)) return true;  // pole
+  return std::fabs(a - b) <= 1e-9 * (1 + std::fabs(a) + std::fabs(b));
+}
+
+// A rewriting keeps the value of random terms and leaves no product of sums.
+void CheckKeepsValue(void (tAnalyse::*rewrite)(PTermTyp&), uint64_t seed, int rounds) {
+  tPolyGen gen(seed);
+  for (int round = 0; round < rounds; ++round) {
+    tAnalyse k;
+    tTermPtr original(gen.Term(4));
+    PTermTyp t = tAnalyse::CopyTerm(original.get());
+    (k.*rewrite)(t);
+    tTermPtr rewritten(t);
+    std::string before = Text(k, original.get());
+    ASSERT_EQ(k.GetError(), 0) << before;
+    EXPECT_FALSE(HasProductOfSums(t)) << before << " became " << Text(k, t);
+    for (int i = 0; i < 4; ++i) {
+      tPoint at{{"x", gen.Point()}, {"y", gen.Point()}};
+      double want = Eval(original.get(), at), got = Eval(t, at);
+      EXPECT_TRUE(Close(want, got)) << before << " at x=" << at["x"] << " y=" << at["y"]
+                                    << ": expected " << want << ", got " << got << " from " << Text(k, t);
+    }
+  }
+}
+
+TEST(Expand, KeepsTheValueAndLeavesNoProductOfSums) { CheckKeepsValue(&tAnalyse::Expand, 20240611, 300); }
+
+TEST(DistributeProducts, KeepsTheValue) { CheckKeepsValue(&tAnalyse::DistributeProducts, 99, 200); }
+
+// Requests that would exhaust memory end with code 12 and a whole tree.
+TEST(Expand, HugeExpansionsAreRefused) {
+  struct tCase {
+    const char* name;
+    PTermTyp (*build)();
+  } cases[] = {
+      {"(x+y+z)^100000",
+       [] { return Pow(Add(Var("x"), Add(Var("y"), Var("z"))), Num(100000)); }},
+      {"(x+1)^2147483647", [] { return Pow(Add(Var("x"), Num(1)), Num(2147483647)); }},
+      {"(x+1)^(-2147483647)", [] { return Pow(Add(Var("x"), Num(1)), Num(-2147483647)); }},
+      {"(x+1)^(2^31)", [] {
+         PTermTyp e = Num(0);
+         e->Value.Numerator = {0, 1};
+         return Pow(Add(Var("x"), Num(1)), e);
+       }},
+      {"product of 30 sums", [] {
+         PTermTyp t = Add(Var("x"), Num(1));
+         for (int i = 2; i <= 30; ++i) t = Mul(Add(Var("x"), Num(i)), t);
+         return t;
+       }},
+      {"(x+1)^200000", [] { return Pow(Add(Var("x"), Num(1)), Num(200000)); }},
+  };
+  for (const auto& c : cases) {
+    tAnalyse k;
+    PTermTyp t = c.build();
+    k.Expand(t);
+    EXPECT_EQ(k.GetError(), ecNumberRange) << c.name;
+    tAnalyse::FreeTerm(t);
+  }
+}
+
+TEST(Expand, ModeratePowersAreExpanded) {
+  tAnalyse k;
+  PTermTyp t = Pow(Add(Var("x"), Add(Var("y"), Var("z"))), Num(20));
+  PTermTyp original = tAnalyse::CopyTerm(t);
+  k.Expand(t);
+  EXPECT_EQ(k.GetError(), 0);
+  EXPECT_FALSE(HasProductOfSums(t));
+  tPoint at{{"x", 0.3}, {"y", -0.7}, {"z", 0.9}};
+  EXPECT_NEAR(Eval(t, at), Eval(original, at), 1e-9);
+  tAnalyse::FreeTerm(t);
+  tAnalyse::FreeTerm(original);
+}
+
+TEST(Expand, TooDeepIsAnError) {
+  tAnalyse k;
+  PTermTyp t = Var("x");
+  for (int i = 0; i < MaxTermDepth + 10; ++i) t = Fn(tkSin, t);
+  k.Expand(t);
+  EXPECT_EQ(k.GetError(), ecBrackets);
+  tAnalyse::FreeTerm(t);
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/u_vtr_kernel.h"
+
+namespace {
+
+struct NormalizeCase {
+  std::string input;
+  std::string normal;
+  int error;
+};
+
+const NormalizeCase NormalizeCases[] = {
+    {"2x^2-3x", "2*x^2-3*x", 0},
+    {"(x+1)(x-1)", "(x+1)*(x-1)", 0},
+    {"[x+1]{x-1}", "(x+1)(x-1)", 0},  // no "*" after a typed "]"
+    {"e^x", "_e^x", 0},
+    {"x^-2*3", "x^(-2)*3", 0},
+    {"x^-x^2", "x^(-x)^2", 0},
+    {"(x^-2)", "(x^(-2))", 0},
+    {"x^-(2+3)", "x^(-(2+3))", 0},
+    {"SIN(X)", "sin(x)", 0},
+    {"(+x)", "(x)", 0},
+    {"+x", "x", 0},
+    {"-x", "-x", 0},
+    {"[+x]", "(+x)", 0},  // "+" is dropped only after a typed "("
+    {"2 x", "2x", 0},     // no "*" after a deleted space
+    {"2.5x", "2,5*x", 0},
+    {"sin[x]", "sin(x)", 0},
+    {"2E3", "2*E3", 0},
+    {"2e", "2*_e", 0},
+    {"exp(x)", "exp(x)", 0},
+    {"2_pi", "2*_pi", 0},
+    {"2sin(x)", "2*sin(x)", 0},
+    {"x e", "x_e", 0},
+    {"1,2,3", "1,2,3", 0},
+    {"abs(x)+sqrt(x)", "abs(x)+sqrt(x)", 0},
+    {"(sin(x))", "(sin(x))", 0},
+    {"-sin(x)", "-sin(x)", 0},
+    {"a\\b", "a\\b", 0},
+    // errors
+    {"f(x)", "f(x)", 3},
+    {"x(2)", "x(2)", 3},
+    {"_pi(2)", "_pi(2)", 3},
+    {"()", "()", 5},
+    {"2*-3", "2*-3", 4},
+    {"2--3", "2--3", 4},
+    {"x^*2", "x^*2", 4},
+    {"*x", "*x", 4},
+    {"x+", "x+", 4},
+    {"x++", "x++", 4},
+    {"x^-", "x^-", 4},
+    {"(x]", "(x)", 5},
+    {"(x", "(x", 5},
+    {"x)", "x)", 5},
+    {"(x+)", "(x+)", 4},
+    {"", "", 6},
+    {"   ", "", 6},
+    {"x=2", "x=2", 9},
+    {"2;3", "2;3", 9},
+    {"x\x01", "x\x01", 9},
+    {"x\xc3\xa4", "x\xc3\xa4", 9},
+    {"x|1", "x|1", 9},
+    {"x~", "x~", 9},
+};
+
+TEST(Normalize, RulesAndErrors) {
+  for (const auto& c : NormalizeCases) {
+    tAnalyse k;
+    std::string got = k.Normalize(c.input);
+    EXPECT_EQ(k.Error, c.error) << "input: " << c.input;
+    if (c.error == 0) {
+      EXPECT_EQ(got, c.normal) << "input: " << c.input;
+    }
+  }
+}
+
+TEST(Normalize, KeepsAnEarlierErrorAndDoesNotScan) {
+  tAnalyse k;
+  k.Error = 7;
+  EXPECT_EQ(k.Normalize("2x"), "2x");
+  EXPECT_EQ(k.Error, 7);
+}
+
+TEST(Normalize, AnyByteStringIsSafe) {
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  for (size_t start = 0; start < all.size(); ++start) {
+    tAnalyse k;
+    k.Normalize(all.substr(start, 7));
+    tAnalyse k2;
+    k2.Normalize(std::string(1, all[start]) + "x^-" + all.substr(start, 3));
+  }
+  tAnalyse k;
+  k.Normalize(std::string("x\0y", 3));
+  EXPECT_EQ(k.Error, 0);
+}
+
+TEST(CheckPlotNames, OnlyXConstantsAndFunctions) {
+  struct {
+    const char* text;
+    int error;
+  } cases[] = {
+      {"x", 0},    {"sin(x)*exp(x)", 0}, {"_pi*x", 0}, {"_e^x", 0}, {"pi", 0},
+      {"xy", 3},   {"ax", 3},            {"t", 3},     {"E", 3},    {"2*E3", 3},
+      {"x*xe", 0},  // "x" is passed over on its own, then "e" is Euler's number
+      {"arcsch(x)+sqrt(x)", 0},
+  };
+  for (const auto& c : cases) {
+    tAnalyse k;
+    k.CheckPlotNames(c.text);
+    EXPECT_EQ(k.Error, c.error) << c.text;
+  }
+}
+
+TEST(OperatorClass, TopLevelOperator) {
+  struct {
+    const char* text;
+    int cls;
+  } cases[] = {
+      {"x", 5},        {"2,5", 5},     {"(x+1)", 4}, {"sin(x)", 3}, {"x^2", 2},
+      {"2*x", 1},      {"x/2", 1},     {"x+1", 0},   {"-x", 0},     {"x=2", -1},
+      {"x+1=2", 0},    {"(x", 6},      {"x)", 6},    {"sin(x)^2", 2}, {"(x)(y)", 4},
+      {"x*sin(x)", 1}, {"x=2+1", -1},
+  };
+  for (const auto& c : cases) {
+    tAnalyse k;
+    EXPECT_EQ(k.OperatorClass(c.text), c.cls) << c.text;
+  }
+}
+
+TEST(CharacterClasses, Predicates) {
+  EXPECT_TRUE(tAnalyse::IsLetter("a"));
+  EXPECT_TRUE(tAnalyse::IsLetter("Z"));
+  EXPECT_FALSE(tAnalyse::IsLetter("ab"));
+  EXPECT_FALSE(tAnalyse::IsLetter("_"));
+  EXPECT_FALSE(tAnalyse::IsLetter(""));
+  EXPECT_TRUE(tAnalyse::IsNumberText("1,5"));
+  EXPECT_TRUE(tAnalyse::IsNumberText(",,"));
+  EXPECT_FALSE(tAnalyse::IsNumberText(""));
+  EXPECT_FALSE(tAnalyse::IsNumberText("1.5"));
+  EXPECT_TRUE(tAnalyse::IsNaturalText("007"));
+  EXPECT_FALSE(tAnalyse::IsNaturalText("1,5"));
+  EXPECT_FALSE(tAnalyse::IsNaturalText(""));
+  for (const char* op : {"+", "-", "*", "/", "^"}) EXPECT_TRUE(tAnalyse::IsOperator(op));
+  for (const char* op : {"=", "", "++", "("}) EXPECT_FALSE(tAnalyse::IsOperator(op));
+}
+
+// Prints a tree fully bracketed: sums "(a + b)", products "(a * b)", powers
+// "(a ^ b)", numbers as [-]num/den, constants with "!", functions kind{arg}.
+std::string Shape(const TermTyp* t) {
+  if (!t) return "null";
+  tAnalyse k;
+  switch (t->Kind) {
+    case tkEmpty: return "<empty>";
+    case tkNumber: {
+      std::string s = (t->Value.Negative ? "-" : "") + k.NatToText(t->Value.Numerator);
+      if (!k.NatEqual(t->Value.Denominator, k.NatOne())) s += "/" + k.NatToText(t->Value.Denominator);
+      return s;
+    }
+    case tkName: return t->Name + (t->IsConstant ? "!" : "");
+    case tkSum: return "(" + Shape(t->Left) + " + " + Shape(t->Right) + ")";
+    case tkProduct: return "(" + Shape(t->Left) + " * " + Shape(t->Right) + ")";
+    case tkPower: return "(" + Shape(t->Left) + " ^ " + Shape(t->Right) + ")";
+    default: return std::to_string(t->Kind) + "{" + Shape(t->Left) + "}";
+  }
+}
+
+TEST(ParseTerm, TreeShapes) {
+  struct {
+    const char* normal;
+    const char* shape;
+  } cases[] = {
+      {"x", "x"},
+      {"_pi", "_pi!"},
+      {"_e", "_e!"},
+      {"pi", "pi"},
+      {"2,75", "11/4"},
+      {"1,25", "5/4"},
+      {",5", "1/2"},
+      {"5,", "5"},
+      {"007", "7"},
+      {"a-b-c", "(a + ((-1 * b) + (-1 * c)))"},
+      {"-x^2", "(-1 * (x ^ 2))"},
+      {"a/b", "(a * (b ^ (-1 * 1)))"},
+      {"a/b*c", "((a * c) * (b ^ (-1 * 1)))"},
+      {"a/b/c", "((a * (c ^ (-1 * 1))) * (b ^ (-1 * 1)))"},
+      {"a^b^c", "(a ^ (b ^ c))"},
+      {"exp(x)", "(_e! ^ x)"},
+      {"sqrt(x+1)", "((x + 1) ^ 1/2)"},
+      {"sin(x)", "103{x}"},
+      {"ln(x)", "101{x}"},
+      {"sinh(x)", "111{x}"},
+      {"arcsch(x)", "128{x}"},
+      {"arsinh(x)", "123{x}"},
+      {"((x))", "x"},
+      {"(+x)", "x"},  // a leading "+" is the term itself, not its negation
+      {"+x-y", "(x + (-1 * y))"},
+      {"x=2", "<empty>"},
+      {"(x", "<empty>"},
+      {"2*x^2-3*x", "((2 * (x ^ 2)) + (-1 * (3 * x)))"},
+  };
+  for (const auto& c : cases) {
+    tAnalyse k;
+    tTermPtr t(k.ParseTerm(c.normal));
+    EXPECT_EQ(Shape(t.get()), c.shape) << "text: " << c.normal;
+    EXPECT_EQ(k.Error, 0) << "text: " << c.normal;
+  }
+}
+
+TEST(ParseTerm, NumberApproximations) {
+  tAnalyse k;
+  tTermPtr t(k.ParseTerm("2,75"));
+  EXPECT_EQ(t->Approx, 2.75);
+  t.reset(k.ParseTerm(std::string(255, '1')));
+  EXPECT_EQ(t->Approx, 1.0);  // too long for the decimal reader
+  EXPECT_EQ(k.NatToText(t->Value.Numerator), std::string(255, '1'));
+  t.reset(k.ParseTerm(std::string(254, '1')));
+  EXPECT_NEAR(t->Approx / 1.111111111111111e253, 1.0, 1e-15);
+  t.reset(k.ParseTerm("-1"));
+  EXPECT_EQ(t->Left->Approx, -1.0);
+  EXPECT_TRUE(t->Left->Value.Negative);
+  EXPECT_EQ(k.Error, 0);
+}
+
+TEST(ParseTerm, UnreadableNumberGivesConversionError) {
+  for (const char* text : {"1,2,3", ",", "2*1,,5"}) {
+    tAnalyse k;
+    tTermPtr t(k.ParseTerm(text));
+    EXPECT_EQ(k.Error, ecConversion) << text;
+  }
+}
+
+TEST(ParseTerm, DeepNestingIsRefused) {
+  for (int depth : {MaxTermDepth + 1, 100000}) {
+    tAnalyse k;
+    std::string s = std::string(depth, '(') + "x" + std::string(depth, ')');
+    tTermPtr t(k.ParseTerm(s));
+    EXPECT_EQ(k.Error, ecBrackets) << depth;
+  }
+  // a long power chain has no brackets but is just as deep
+  tAnalyse k;
+  std::string chain = "x";
+  for (int i = 0; i < 100000; ++i) chain += "^x";
+  tTermPtr t(k.ParseTerm(chain));
+  EXPECT_EQ(k.Error, ecBrackets);
+}
+
+TEST(ParseTerm, NestingWithinTheBoundParses) {
+  tAnalyse k;
+  int depth = MaxTermDepth / 2;
+  std::string s = std::string(depth, '(') + "x" + std::string(depth, ')');
+  tTermPtr t(k.ParseTerm(s));
+  EXPECT_EQ(k.Error, 0);
+  EXPECT_EQ(Shape(t.get()), "x");
+}
+
+TEST(CopyTerm, DeepCopyIsIndependentAndIterative) {
+  tAnalyse k;
+  tTermPtr t(k.ParseTerm("sin(x)+2,5*y^(-1)"));
+  tTermPtr c(tAnalyse::CopyTerm(t.get()));
+  EXPECT_EQ(Shape(c.get()), Shape(t.get()));
+  c->Left->Left->Name = "z";
+  c->Right->Left->Value.Numerator[0] = 7;
+  EXPECT_EQ(Shape(t.get()), "(103{x} + (5/2 * (y ^ (-1 * 1))))");
+  // a chain far deeper than any recursion could take
+  PTermTyp chain = tAnalyse::NewName("x");
+  for (int i = 0; i < 1000000; ++i) chain = tAnalyse::NewNode(tkSum, tAnalyse::NewName("x"), chain);
+  PTermTyp copy = tAnalyse::CopyTerm(chain);
+  tAnalyse::FreeTerm(chain);
+  EXPECT_EQ(chain, nullptr);
+  tAnalyse::FreeTerm(copy);
+}
+
+TEST(ErrorTexts, TableIsComplete) {
+  EXPECT_STREQ(KernelErrorText(1), "Division durch 0");
+  EXPECT_STREQ(KernelErrorText(17), "Zahlumwandlung ist mißglückt.");
+  EXPECT_STREQ(KernelErrorText(20), "Bei Binomialkoeffizienten (N über K) muss N>K>=0 sein.");
+  EXPECT_STREQ(KernelErrorText(0), "");
+  EXPECT_STREQ(KernelErrorText(21), "");
+  for (int c = 1; c <= ErrorCodeCount; ++c) EXPECT_STRNE(KernelErrorText(c), "") << c;
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "platform/userdialog.h"
+#include "settings/u_vtr_settings.h"
+#include "test_files.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// The fixture test below pins every default as text; these are the values
+// whose text hides their meaning.
+TEST(GlobalSet, BasisDefaults) {
+  tGlobalSet s;
+  EXPECT_EQ(s.bgrdCol, 0xFFFFFF);
+  EXPECT_EQ(s.bgrdCol2, 0xC0C0C0);
+  EXPECT_EQ(s.CurvCol, 0xFF0000);
+  EXPECT_EQ(s.PinCol, 0x0000FF);
+  EXPECT_EQ(s.RulTextCol, 0x800000);
+  EXPECT_EQ(s.BgrdGrad, -1);
+  EXPECT_EQ(s.unsharpnes, 0.1078);
+  EXPECT_TRUE(s.AxisSign && s.DynamicGrid && s.DrwUSingRul);
+  EXPECT_FALSE(s.statistics || s.UseUsrDefUnits || s.Maximized);
+  EXPECT_EQ(s.AxisFontScale, 1.0f);
+}
+
+TEST(GlobalSet, EveryDefaultTextConverts) {
+  tGlobalSet s;
+  for (const auto& row : GlobalSetFields())
+    EXPECT_TRUE(ReadKeyedField(s, row, row.Default)) << row.Key << " " << row.Name << " \"" << row.Default << "\"";
+}
+
+TEST(GlobalSet, BaseSettingsRestoresChangedRecord) {
+  tVtrSettings settings;
+  tGlobalSet s;
+  s.xmin = 17;
+  s.UnitNameX = "abc";
+  s.Maximized = true;
+  settings.BaseSettings(s);
+  EXPECT_EQ(s, tGlobalSet());
+}
+
+TEST(SettingsFile, BasisDefaultsFileMatchesFixture) {
+  tTempDir dir;
+  ASSERT_TRUE(dir.Ok());
+  tVtrSettings settings;
+  std::string path = dir.Path("defaults.ini");
+  ASSERT_TRUE(settings.SaveToFile(tGlobalSet(), path));
+  std::string fixture = ReadFileBytes(std::string(VTR_SOURCE_DIR) + "/tests/settings/fixtures/basis_defaults.ini");
+  ASSERT_FALSE(fixture.empty());
+  EXPECT_EQ(ReadFileBytes(path), fixture);
+}
+
+TEST(SettingsFile, EmptyNameWritesNothing) {
+  tVtrSettings settings;
+  EXPECT_FALSE(settings.SaveToFile(tGlobalSet(), ""));
+  EXPECT_EQ(settings.IOError, "");
+}
+
+// A record with every field away from its default, with values that read back exactly.
+tGlobalSet ChangedRecord() {
+  tGlobalSet s;
+  s.bgrdCol = 0x123456;
+  s.bgrdCol2 = -1;
+  s.CurvCol = 0x00FF00;
+  s.CurvCol2 = 0x7FFFFFFF;
+  s.GridCol = 1;
+  s.PinCol = 2;
+  s.AxisCol = 3;
+  s.AxisCrossCol = 4;
+  s.RulBgrdCol = 5;
+  s.RulTextCol = static_cast<int32_t>(0x80000000u);
+  s.BgrdGrad = 0;
+  s.CurvGrad = 1;
+  s.ThreadCount = 32;
+  s.CurvWidth = 15.0;
+  s.AA_Mode = 4;
+  s.AA_Level_hor = 255;
+  s.AA_Level_ver = 1;
+  s.unsharpnes = -0.25;
+  s.TermOut = 2;
+  s.TermKoordX = 95;
+  s.TermKoordY = 1;
+  s.statistics = true;
+  s.xmin = -1e-7;
+  s.xmax = 123456.789;
+  s.ymin = -2e20;
+  s.ymax = 0.1;
+  s.DistortionFree = 3;
+  s.AxisSign = false;
+  s.RulDensX = 0;
+  s.RulDensY = 2.5;
+  s.GridDensX = 3.75;
+  s.GridDensY = 0.001;
+  s.PinSubDensX = 4;
+  s.PinSubDensY = 5;
+  s.RulerMode = 1;
+  s.DynamicGrid = false;
+  s.UseUsrDefUnits = true;
+  s.UnitValueX = 3.14159265358979;
+  s.UnitValueY = 1e-300;
+  s.UnitSignX = "cm";
+  s.UnitSignY = "m/s";
+  s.UnitNameX = "Weg in Metern";
+  s.UnitNameY = "Geschwindigkeit";
+  s.DrwUSingRul = false;
+  s.DrawResX = 1;
+  s.DrawResY = 65535;
+  s.MainWidth = 1920;
+  s.MainHeight = 1080;
+  s.Maximized = true;
+  s.StatsFontScale = 0.5f;
+  s.RulFontScale = 4.0f;
+  s.AxisFontScale = 0.25f;
+  return s;
+}
+
+TEST(SettingsFile, RoundTrips) {
+  struct Case {
+    const char* name;
+    tGlobalSet set;
+  } cases[] = {{"Basis defaults", tGlobalSet()}, {"changed record", ChangedRecord()}};
+  for (const auto& c : cases) {
+    tTempDir dir;
+    tVtrSettings settings;
+    std::string path = dir.Path("set.ini");
+    ASSERT_TRUE(settings.SaveToFile(c.set, path)) << c.name;
+    tGlobalSet back = ChangedRecord();
+    back.xmin = 99;
+    EXPECT_TRUE(settings.LoadFromFile(back, path)) << c.name;
+    EXPECT_EQ(back, c.set) << c.name << "\n" << ReadFileBytes(path);
+  }
+}
+
+// Single-precision font scales write their float value with up to 15 digits
+// and read back to the same float.
+TEST(SettingsFile, FontScalesRoundTripThroughSingleText) {
+  std::mt19937 rng(20240613);
+  std::uniform_real_distribution<float> scale(0.2f, 4.0f);
+  tVtrSettings settings;
+  for (int i = 0; i < 200; ++i) {
+    tGlobalSet s;
+    s.StatsFontScale = scale(rng);
+    s.xmin = std::ldexp(static_cast<double>(rng()), -20);  // doubles with up to 15 digits read back exactly
+    tGlobalSet back;
+    settings.ApplySettingsLines(tVtrSettings::SettingsFileLines(s), back);
+    EXPECT_EQ(back.StatsFontScale, s.StatsFontScale) << s.StatsFontScale;
+  }
+}
+
+// Writing the record read from a file gives the same text again: the value
+// texts are stable under reading.
+TEST(SettingsFile, WrittenTextIsStableUnderReading) {
+  std::mt19937_64 rng(77);
+  tVtrSettings settings;
+  for (int i = 0; i < 300; ++i) {
+    tGlobalSet s;
+    uint64_t bits = rng();
+    std::memcpy(&s.xmin, &bits, sizeof bits);  // any double, NaN and infinities included
+    s.StatsFontScale = static_cast<float>(std::ldexp(static_cast<double>(rng() % 100000), -static_cast<int>(rng() % 40)));
+    s.CurvWidth = static_cast<double>(rng() % 1000000) / 7.0;
+    auto text = tVtrSettings::SettingsFileLines(s);
+    tGlobalSet back;
+    settings.ApplySettingsLines(text, back);
+    EXPECT_EQ(tVtrSettings::SettingsFileLines(back), text) << Join(text);
+  }
+}
+
+TEST(SettingsFile, MissingFileGivesBasisDefaults) {
+  tTempDir dir;
+  tVtrSettings settings;
+  tGlobalSet s = ChangedRecord();
+  EXPECT_FALSE(settings.LoadFromFile(s, dir.Path("nothere.ini")));
+  EXPECT_EQ(s, tGlobalSet());
+  EXPECT_EQ(settings.IOError, "");
+}
+
+// One line applied to a record of Basis defaults: whether it sets a field, and
+// the record it leaves, described by the change against the defaults.
+TEST(SettingsFile, ParseLineCases) {
+  struct Case {
+    std::string line;
+    bool applies;
+    std::function<void(tGlobalSet&)> expect;
+  } cases[] = {
+      {"1000 #ThreadCount| 8", true, [](tGlobalSet& s) { s.ThreadCount = 8; }},
+      {"1000 #x|8", true, [](tGlobalSet& s) { s.ThreadCount = 8; }},
+      {"1001 #CurvWidth| 2.5", false, nullptr},
+      {"1001 #CurvWidth| 2,5", true, [](tGlobalSet& s) { s.CurvWidth = 2.5; }},
+      {"1001 #CurvWidth| 1E3", true, [](tGlobalSet& s) { s.CurvWidth = 1000; }},
+      {"1001 #CurvWidth| 2,5x", false, nullptr},
+      {"2000 #xmin|\t-9,25 ", true, [](tGlobalSet& s) { s.xmin = -9.25; }},
+      {"0005 #GanzAndererName| 7", true, [](tGlobalSet& s) { s.PinCol = 7; }},
+      {"5 #PinCol| 7", true, [](tGlobalSet& s) { s.PinCol = 7; }},
+      {"  00005 \t#PinCol| 7", true, [](tGlobalSet& s) { s.PinCol = 7; }},
+      {"1000 #| 8", false, nullptr},
+      {"1000 ThreadCount| 8", false, nullptr},
+      {"1000 #ThreadCount 8", false, nullptr},
+      {"1000 | #ThreadCount 8", false, nullptr},
+      {"1000 #ThreadCount| 7 @ Kommentar", true, [](tGlobalSet& s) { s.ThreadCount = 7; }},
+      {"1000 #ThreadCount| 7@@", true, [](tGlobalSet& s) { s.ThreadCount = 7; }},
+      {"1000 #ThreadCount|@7", false, nullptr},
+      {"1000 #ThreadCount| @7", false, nullptr},
+      {"1000 @#ThreadCount| 7", false, nullptr},
+      {"1000 #Thread@Count| 7", false, nullptr},
+      {"10x0 #ThreadCount| 7", false, nullptr},
+      {"#ThreadCount| 7", false, nullptr},
+      {"1000.0 #ThreadCount| 7", false, nullptr},
+      {"9999 #ThreadCount| 7", false, nullptr},
+      {"12 #x| 7", false, nullptr},
+      {"1010 #x| 7", false, nullptr},
+      {"-1000 #x| 7", false, nullptr},
+      {"1000 #x| 256", true, [](tGlobalSet& s) { s.ThreadCount = 0; }},
+      {"1000 #x| 257", true, [](tGlobalSet& s) { s.ThreadCount = 1; }},
+      {"1000 #x| -1", true, [](tGlobalSet& s) { s.ThreadCount = 255; }},
+      {"1000 #x| 1,0", false, nullptr},
+      {"1000 #x| +9", true, [](tGlobalSet& s) { s.ThreadCount = 9; }},
+      {"0010 #BgrdGrad| 255", true, [](tGlobalSet& s) { s.BgrdGrad = -1; }},
+      {"0010 #BgrdGrad| 128", true, [](tGlobalSet& s) { s.BgrdGrad = -128; }},
+      {"0011 #CurvGrad| 1", true, [](tGlobalSet& s) { s.CurvGrad = 1; }},
+      {"1002 #AA_Mode| 65537", true, [](tGlobalSet& s) { s.AA_Mode = 1; }},
+      {"1007 #TermKoordX| -17", true, [](tGlobalSet& s) { s.TermKoordX = -17; }},
+      {"0000 #bgrdCol| 4294967295", true, [](tGlobalSet& s) { s.bgrdCol = -1; }},
+      {"0000 #bgrdCol| 4294967296", true, [](tGlobalSet& s) { s.bgrdCol = 0; }},
+      {"0000 #bgrdCol| 99999999999999999999", false, nullptr},
+      {"2013 #DynamicGrid| 0", true, [](tGlobalSet& s) { s.DynamicGrid = false; }},
+      {"2014 #UseUsrDefUnits| -1", true, [](tGlobalSet& s) { s.UseUsrDefUnits = true; }},
+      {"2014 #UseUsrDefUnits| 5", true, [](tGlobalSet& s) { s.UseUsrDefUnits = true; }},
+      {"2014 #UseUsrDefUnits| 0,5", true, [](tGlobalSet& s) { s.UseUsrDefUnits = true; }},
+      {"2014 #UseUsrDefUnits| TRUE", true, [](tGlobalSet& s) { s.UseUsrDefUnits = true; }},
+      {"2014 #UseUsrDefUnits| tRuE", true, [](tGlobalSet& s) { s.UseUsrDefUnits = true; }},
+      {"2013 #DynamicGrid| False", true, [](tGlobalSet& s) { s.DynamicGrid = false; }},
+      {"2013 #DynamicGrid| ja", false, nullptr},
+      {"2013 #DynamicGrid|", false, nullptr},
+      {"2019 #UnitNameX| abcdefghijklmno pqrstu", true, [](tGlobalSet& s) { s.UnitNameX = "abcdefghijklmno "; }},
+      {"2020 #UnitNameY| kurz", true, [](tGlobalSet& s) { s.UnitNameY = "kurz"; }},
+      {"2019 #UnitNameX| a|b#c", true, [](tGlobalSet& s) { s.UnitNameX = "a|b#c"; }},
+      {"2019 #UnitNameX|", true, [](tGlobalSet&) {}},
+      {"2019 #UnitNameX|@abc", false, nullptr},
+      {"2019 #UnitNameX| @abc", true, [](tGlobalSet&) {}},
+      {"2019 #UnitNameX| x@abc", true, [](tGlobalSet& s) { s.UnitNameX = "x"; }},
+      {"2017 #UnitSignX| abcdefgh", true, [](tGlobalSet& s) { s.UnitSignX = "abcde"; }},
+      {"2018 #UnitSignY| m\xC2\xB2/s", true, [](tGlobalSet& s) { s.UnitSignY = "m\xC2\xB2/s"; }},
+      // A cut never splits a UTF-8 character: the euro sign would straddle byte 5.
+      {"2017 #UnitSignX| abc\xE2\x82\xAC", true, [](tGlobalSet& s) { s.UnitSignX = "abc"; }},
+      {"4000 #StatsFontScale| 0,5", true, [](tGlobalSet& s) { s.StatsFontScale = 0.5f; }},
+      {"4000 #StatsFontScale| 1E300", true, [](tGlobalSet& s) { s.StatsFontScale = INFINITY; }},
+      {"4002 #AxisFontScale| 0.5", false, nullptr},
+      {"2001 #xmax| INF", true, [](tGlobalSet& s) { s.xmax = INFINITY; }},
+      {"2001 #xmax| -inf", true, [](tGlobalSet& s) { s.xmax = -INFINITY; }},
+      {"3001 #DrawResY| 1024", true, [](tGlobalSet& s) { s.DrawResY = 1024; }},
+      {"3004 #Maximized| -1", true, [](tGlobalSet& s) { s.Maximized = true; }},
+      {"ColorSet =================", false, nullptr},
+      {"", false, nullptr},
+  };
+  tVtrSettings settings;
+  for (const auto& c : cases) {
+    tGlobalSet got;
+    EXPECT_EQ(settings.ParseLine(c.line, got), c.applies) << c.line;
+    tGlobalSet want;
+    if (c.expect) c.expect(want);
+    EXPECT_EQ(got, want) << c.line << "\ngot:\n" << Join(tVtrSettings::SettingsFileLines(got));
+  }
+}
+
+TEST(SettingsFile, NanLineReadsAsNan) {
+  tVtrSettings settings;
+  tGlobalSet s;
+  EXPECT_TRUE(settings.ParseLine("2002 #ymin| NAN", s));
+  EXPECT_TRUE(std::isnan(s.ymin));
+}
+
+// File contents and the record they load as, described by the fields that differ
+// from the Basis defaults.
+TEST(SettingsFile, LoadCases) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::function<void(tGlobalSet&)> expect;
+  } cases[] = {
+      {"only ThreadCount 8", "1000 #ThreadCount| 8\n", [](tGlobalSet& s) { s.ThreadCount = 8; }},
+      {"CurvWidth with a point is dropped", "1001 #CurvWidth| 2.5\n", [](tGlobalSet&) {}},
+      {"CurvWidth with a comma", "1001 #CurvWidth| 2,5\n", [](tGlobalSet& s) { s.CurvWidth = 2.5; }},
+      {"other name, key 0005 sets PinCol", "0005 #Irgendwas| 4660\n", [](tGlobalSet& s) { s.PinCol = 4660; }},
+      {"UnitNameX cut to 16 with trailing blank", "2019 #UnitNameX| abcdefghijklmno pqrstu\n",
+       [](tGlobalSet& s) { s.UnitNameX = "abcdefghijklmno "; }},
+      {"UnitSignX cut to 5", "2017 #UnitSignX| abcdefgh\n", [](tGlobalSet& s) { s.UnitSignX = "abcde"; }},
+      {"ThreadCount 7 with a comment", "1000 #ThreadCount| 7 @ comment\n", [](tGlobalSet& s) { s.ThreadCount = 7; }},
+      {"\"@\" right after \"|\" drops", "1000 #ThreadCount|@7\n", [](tGlobalSet&) {}},
+      {"DynamicGrid 0", "2013 #DynamicGrid| 0\n", [](tGlobalSet& s) { s.DynamicGrid = false; }},
+      {"Maximized TRUE any case", "3004 #Maximized| tRuE\n", [](tGlobalSet& s) { s.Maximized = true; }},
+      {"last valid value wins", "1000 #a| 5\n1000 #b| 6\n1000 #c| x\n", [](tGlobalSet& s) { s.ThreadCount = 6; }},
+      {"whole file with leading and trailing junk",
+       "  \t1000 #ThreadCount| 9\t \r\n\nColorSet =================\n\n   \n2000 #xmin| -3,5\n",
+       [](tGlobalSet& s) {
+         s.ThreadCount = 9;
+         s.xmin = -3.5;
+       }},
+      {"no line feed at the end", "2001 #xmax| 12", [](tGlobalSet& s) { s.xmax = 12; }},
+      {"NUL bytes around a line", "\0\0"s "2002 #ymin| -1\0\n"s, [](tGlobalSet& s) { s.ymin = -1; }},
+      {"binary garbage", "\xff\xfe#|@\x01\x02\n\x80#\x80|\x80\n|#\n"s, [](tGlobalSet&) {}},
+  };
+  for (const auto& c : cases) {
+    tTempDir dir;
+    std::string path = dir.Path("case.ini");
+    WriteFileBytes(path, c.content);
+    tVtrSettings settings;
+    tGlobalSet got = ChangedRecord();
+    EXPECT_TRUE(settings.LoadFromFile(got, path)) << c.name;
+    tGlobalSet want;
+    c.expect(want);
+    EXPECT_EQ(got, want) << c.name << ": " << c.content << "\ngot:\n"
+                         << Join(tVtrSettings::SettingsFileLines(got));
+  }
+}
+
+TEST(SettingsFile, MegabyteLineLoadsWithoutHarm) {
+  tTempDir dir;
+  std::string path = dir.Path("big.ini");
+  std::string longValue(1 << 20, 'x');
+  WriteFileBytes(path, "2019 #UnitNameX| " + longValue + "\n1000 #" + longValue + "| 3\n" + longValue +
+                           "\n1000 #t| 1" + std::string(1 << 20, '0') + "\n");
+  tVtrSettings settings;
+  tGlobalSet got;
+  EXPECT_TRUE(settings.LoadFromFile(got, path));
+  tGlobalSet want;
+  want.UnitNameX = std::string(16, 'x');
+  want.ThreadCount = 3;
+  EXPECT_EQ(got, want);
+}
+
+// Failures of the write: the old file stays as it was and the error reaches
+// the caller and the user.
+struct tWriteFailure {
+  const char* name;
+  std::function<std::string(tTempDir&)> prepare;  // returns the target path
+  bool oldFileStays;
+};
+
+const tWriteFailure WriteFailures[] = {
+    {"directory missing", [](tTempDir& d) { return d.Path("no/such/dir/set.ini"); }, false},
+    {"target is a directory",
+     [](tTempDir& d) {
+       std::filesystem::create_directory(d.Path("set.ini"));
+       return d.Path("set.ini");
+     },
+     false},
+    {"temporary file blocked by a directory",
+     [](tTempDir& d) {
+       std::string p = d.Path("set.ini");
+       WriteFileBytes(p, "old contents\n");
+       std::filesystem::create_directory(AtomicTempName(p));
+       return p;
+     },
+     true},
+    {"no room for a temporary name beside it",
+     [](tTempDir& d) {
+       std::string p = d.Path(std::string(250, 'n'));
+       WriteFileBytes(p, "old contents\n");
+       return p;
+     },
+     true},
+};
+
+TEST(SettingsFile, FailedWriteKeepsOldFileAndReportsError) {
+  for (const auto& f : WriteFailures) {
+    tTempDir dir;
+    std::string path = f.prepare(dir);
+    tScriptedDialog dlg;
+    tUserDialogScope scope(dlg);
+    tVtrSettings settings;
+    EXPECT_FALSE(settings.SaveToFile(tGlobalSet(), path)) << f.name;
+    EXPECT_NE(settings.IOError.find("konnte nicht geschrieben werden"), std::string::npos) << f.name;
+    ASSERT_EQ(dlg.Records.size(), 1u) << f.name;
+    EXPECT_EQ(dlg.Records[0].Title, "!Fehler!");
+    EXPECT_EQ(dlg.Records[0].Text, settings.IOError);
+    EXPECT_EQ(dlg.Records[0].Icon, tDlgIcon::Error);
+    if (f.oldFileStays) {
+      EXPECT_EQ(ReadFileBytes(path), "old contents\n") << f.name;
+    }
+
+    // The recent terms go the same way.
+    settings.IOError.clear();
+    settings.AddRecentTerm("x^2");
+    EXPECT_FALSE(settings.SaveRecentTerms(path)) << f.name;
+    EXPECT_NE(settings.IOError, "") << f.name;
+    if (f.oldFileStays) {
+      EXPECT_EQ(ReadFileBytes(path), "old contents\n") << f.name;
+    }
+  }
+}
+
+TEST(SettingsFile, SaveReplacesExistingFileCompletely) {
+  tTempDir dir;
+  std::string path = dir.Path("set.ini");
+  WriteFileBytes(path, std::string(100000, 'z'));
+  tVtrSettings settings;
+  ASSERT_TRUE(settings.SaveToFile(tGlobalSet(), path));
+  EXPECT_EQ(ReadFileBytes(path), Join(tVtrSettings::SettingsFileLines(tGlobalSet())));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 1) << "no temporary left";
+}
+
+}  // namespace

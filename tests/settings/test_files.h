@@ -1,0 +1,57 @@
+// Scratch files for the settings tests: every test writes only below its own
+// temporary directory, removed again at the end.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class tTempDir {
+ public:
+  tTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vtr_settings_XXXXXX").string();
+    char* made = ::mkdtemp(pattern.data());
+    if (made) dir = made;
+  }
+  ~tTempDir() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+  tTempDir(const tTempDir&) = delete;
+  tTempDir& operator=(const tTempDir&) = delete;
+
+  /// A path inside the directory.
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  bool Ok() const { return !dir.empty(); }
+
+ private:
+  std::string dir;
+};
+
+inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+inline std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+/// The temporary name WriteTextLinesAtomic writes beside `path`; a directory in
+/// its place makes every write to `path` fail.
+inline std::string AtomicTempName(const std::string& path) { return path + ".tmp" + std::to_string(::getpid()); }
+
+/// The text of a file holding these lines.
+inline std::string Join(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\n";
+  return s;
+}
