@@ -9,6 +9,7 @@
 // digits fits a uint64_t.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <span>
 
@@ -304,6 +305,481 @@ void DivLong(tSpan q, tSpan r, tView a, tView b) {
 }
 
 // ---------------------------------------------------------------------------
+// Whole numbers for the recursive algorithms
+// ---------------------------------------------------------------------------
+// Recursive division and decimal conversion handle many intermediate values
+// of changing length; they hold them as tNum, a digit vector without leading
+// zeros (zero is empty).
+
+using tNum = std::vector<uint32_t>;
+
+void TrimNum(tNum& a) {
+  while (!a.empty() && a.back() == 0) a.pop_back();
+}
+
+tNum ToNum(tView a) {
+  a = Trim(a);
+  return tNum(a.begin(), a.end());
+}
+
+// Digits [from, from + count) of a, without leading zeros.
+tView Part(tView a, size_t from, size_t count = SIZE_MAX) {
+  if (from >= a.size()) return {};
+  return Trim(a.subspan(from, std::min(count, a.size() - from)));
+}
+
+tNum AddNum(tView a, tView b) {
+  a = Trim(a);
+  b = Trim(b);
+  if (a.size() < b.size()) std::swap(a, b);
+  tNum r(a.size() + 1);
+  r[a.size()] = AddDigits(tSpan(r).first(a.size()), a, b);
+  TrimNum(r);
+  return r;
+}
+
+// a - b for a >= b.
+tNum SubNum(tView a, tView b) {
+  a = Trim(a);
+  b = Trim(b);
+  tNum r(a.size());
+  SubDigits(r, a, b);
+  TrimNum(r);
+  return r;
+}
+
+tNum MulNum(tView a, tView b, size_t threshold) {
+  a = Trim(a);
+  b = Trim(b);
+  if (a.empty() || b.empty()) return {};
+  tNum r(a.size() + b.size());
+  MulDigitsFull(r, a, b, threshold);
+  TrimNum(r);
+  return r;
+}
+
+// high * Base^n + low for low < Base^n.
+tNum Join(tView high, tView low, size_t n) {
+  high = Trim(high);
+  low = Trim(low);
+  if (high.empty()) return tNum(low.begin(), low.end());
+  tNum r(n + high.size(), 0);
+  std::copy(low.begin(), low.end(), r.begin());
+  std::copy(high.begin(), high.end(), r.begin() + static_cast<std::ptrdiff_t>(n));
+  return r;
+}
+
+// Short or long division; b is not zero and q, r do not overlap a or b.
+void DivModSchool(tView a, tView b, tNum& q, tNum& r) {
+  a = Trim(a);
+  b = Trim(b);
+  if (CompareDigits(a, b) < 0) {
+    q.clear();
+    r = ToNum(a);
+    return;
+  }
+  if (b.size() == 1) {
+    q.assign(a.size(), 0);
+    uint32_t rem = DivDigit(q, a, b[0]);
+    TrimNum(q);
+    r = rem ? tNum{rem} : tNum{};
+    return;
+  }
+  q.assign(a.size() - b.size() + 1, 0);
+  r.assign(b.size(), 0);
+  DivLong(q, r, a, b);
+  TrimNum(q);
+  TrimNum(r);
+}
+
+struct tDivContext {
+  size_t mulThreshold;  // Karatsuba from this many digits
+  size_t divThreshold;  // recursive division from this many divisor digits
+};
+
+void DivTwoByOne(tView a, tView b, size_t n, const tDivContext& c, tNum& q, tNum& r);
+
+// Recursive division (Burnikel and Ziegler), the step that divides three
+// halves by two: (a12 * Base^h + a3) / b for b = b1 * Base^h + b2 of 2h
+// digits, a12 < b * Base^h. The quotient of the top two halves by b1
+// overestimates by at most 2; the loop corrects it.
+void DivThreeByTwo(tView a12, tView a3, tView b, tView b1, tView b2, size_t h, const tDivContext& c, tNum& q,
+                   tNum& r) {
+  tNum r1;
+  if (CompareDigits(Part(a12, h), b1) == 0) {
+    // The estimate would reach Base^h: take Base^h - 1, whose remainder is
+    // a12 - (Base^h - 1) * b1 = a12 - b1 * Base^h + b1.
+    q.assign(h, DigitMask);
+    r1 = AddNum(SubNum(a12, Join(b1, {}, h)), b1);
+  } else {
+    DivTwoByOne(a12, b1, h, c, q, r1);
+  }
+  tNum t = Join(r1, a3, h), u = MulNum(q, b2, c.mulThreshold);
+  if (CompareDigits(t, u) >= 0) {
+    r = SubNum(t, u);
+    return;
+  }
+  tNum deficit = SubNum(u, t);
+  const uint32_t one = 1;
+  for (;;) {
+    q = SubNum(q, tView(&one, 1));
+    if (CompareDigits(deficit, b) <= 0) {
+      r = SubNum(b, deficit);
+      return;
+    }
+    deficit = SubNum(deficit, b);
+  }
+}
+
+// a / b for b of exactly n digits with its top bit (bit 30) set and
+// a < b * Base^n, so the quotient has at most n digits:
+//
+//   a = | a1 | a2 | a3 | a4 |      b = | b1 | b2 |      (halves of n/2 digits)
+//
+//   q1, r1 = (a1 a2 a3) / b,   q2, r = (r1 a4) / b,   q = | q1 | q2 |
+void DivTwoByOne(tView a, tView b, size_t n, const tDivContext& c, tNum& q, tNum& r) {
+  a = Trim(a);
+  if (n < c.divThreshold) {
+    DivModSchool(a, b, q, r);
+    return;
+  }
+  if (n % 2 != 0) {
+    // A zero digit below a and b gives even halves and the same quotient.
+    tNum a2 = Join(a, {}, 1), b2 = Join(b, {}, 1), r2;
+    DivTwoByOne(a2, b2, n + 1, c, q, r2);
+    r = ToNum(Part(r2, 1));
+    return;
+  }
+  size_t h = n / 2;
+  tView b1 = b.subspan(h), b2 = Trim(b.first(h));
+  tNum q1, q2, r1;
+  DivThreeByTwo(Part(a, n), Part(a, h, h), b, b1, b2, h, c, q1, r1);
+  DivThreeByTwo(r1, Part(a, 0, h), b, b1, b2, h, c, q2, r);
+  q = Join(q1, q2, h);
+}
+
+// a / b by blocks of len(b) digits, each block divided recursively.
+void DivModRecursive(tView a, tView b, const tDivContext& c, tNum& q, tNum& r) {
+  int s = std::countl_zero(b.back()) - 1;
+  tNum bn(b.size() + 1), an(a.size() + 1);
+  ShiftLeftBits(bn, b, s);
+  ShiftLeftBits(an, a, s);
+  TrimNum(bn);
+  TrimNum(an);
+  size_t n = bn.size(), blocks = (an.size() + n - 1) / n;
+  q.assign(blocks * n, 0);
+  tNum rest;
+  for (size_t i = blocks; i-- > 0;) {
+    tNum x = Join(rest, Part(an, i * n, n), n), qi;
+    DivTwoByOne(x, bn, n, c, qi, rest);
+    std::copy(qi.begin(), qi.end(), q.begin() + static_cast<std::ptrdiff_t>(i * n));
+  }
+  TrimNum(q);
+  ShiftRightBits(rest, s);
+  TrimNum(rest);
+  r = std::move(rest);
+}
+
+// Quotient and remainder for b not zero; q and r do not overlap a or b.
+void DivModNum(tView a, tView b, const tDivContext& c, tNum& q, tNum& r) {
+  a = Trim(a);
+  b = Trim(b);
+  if (b.size() >= c.divThreshold && a.size() >= b.size() + c.divThreshold)
+    DivModRecursive(a, b, c, q, r);
+  else
+    DivModSchool(a, b, q, r);
+}
+
+tDivContext MakeDivContext(uint32_t karatsubaThreshold) {
+  size_t mul = std::max<size_t>(karatsubaThreshold, 2);
+  // The recursive division pays once its products are Karatsuba products.
+  return tDivContext{mul, std::max<size_t>(2 * std::min<size_t>(mul, SIZE_MAX / 4), 4)};
+}
+
+// ---------------------------------------------------------------------------
+// Decimal conversion in chunks of nine decimal digits
+// ---------------------------------------------------------------------------
+// Both directions split the number in halves at a power 10^(9 * 2^k), so
+// the work is a few full-size products and divisions instead of one pass per
+// chunk over the whole number.
+
+constexpr uint32_t DecimalChunk = 1000000000;  // 10^9
+constexpr int DecimalChunkDigits = 9;
+constexpr size_t LeafChunks = 32;  // converted chunk by chunk up to this many
+
+// Up to LeafChunks chunks (least significant first) to a number.
+tNum LeafToNum(std::span<const uint32_t> chunks) {
+  tNum r;
+  r.reserve(chunks.size() + 1);
+  for (size_t i = chunks.size(); i-- > 0;) {
+    uint32_t carry = MulDigits(r, r, DecimalChunk);
+    if (carry) r.push_back(carry);
+    if (r.empty()) r.push_back(0);
+    if (AddInto(r, tView(&chunks[i], 1))) r.push_back(1);
+  }
+  TrimNum(r);
+  return r;
+}
+
+// Chunks (least significant first) to a number, bottom-up in pairs.
+tNum ChunksToNum(std::span<const uint32_t> chunks, size_t threshold) {
+  std::vector<tNum> parts;
+  for (size_t i = 0; i < chunks.size(); i += LeafChunks)
+    parts.push_back(LeafToNum(chunks.subspan(i, std::min(LeafChunks, chunks.size() - i))));
+  if (parts.empty()) return {};
+  std::vector<uint32_t> unit(LeafChunks + 1, 0);
+  unit.back() = 1;
+  tNum power = LeafToNum(unit);  // 10^(9 * LeafChunks), then squared per level
+  while (parts.size() > 1) {
+    std::vector<tNum> next;
+    for (size_t i = 0; i < parts.size(); i += 2)
+      next.push_back(i + 1 < parts.size() ? AddNum(MulNum(parts[i + 1], power, threshold), parts[i])
+                                          : std::move(parts[i]));
+    parts = std::move(next);
+    if (parts.size() > 1) power = MulNum(power, power, threshold);
+  }
+  return std::move(parts[0]);
+}
+
+// Appends exactly LeafChunks << level chunks of x < 10^(9 * that) to out;
+// powers[i] = 10^(9 * LeafChunks * 2^i).
+void NumToChunks(tView x, size_t level, const std::vector<tNum>& powers, const tDivContext& c,
+                 std::vector<uint32_t>& out) {
+  x = Trim(x);
+  if (level == 0) {
+    tNum work(x.begin(), x.end());
+    for (size_t i = 0; i < LeafChunks; ++i) {
+      out.push_back(DivDigit(work, work, DecimalChunk));
+      TrimNum(work);
+    }
+    return;
+  }
+  tNum q, r;
+  DivModNum(x, powers[level - 1], c, q, r);
+  NumToChunks(r, level - 1, powers, c, out);
+  NumToChunks(q, level - 1, powers, c, out);
+}
+
+// A number to chunks, least significant first, without leading zero chunks
+// (zero is {0}).
+std::vector<uint32_t> NumToChunks(tView x, const tDivContext& c) {
+  x = Trim(x);
+  std::vector<tNum> powers;
+  std::vector<uint32_t> unit(LeafChunks + 1, 0);
+  unit.back() = 1;
+  powers.push_back(LeafToNum(unit));
+  while (CompareDigits(x, powers.back()) >= 0) powers.push_back(MulNum(powers.back(), powers.back(), c.mulThreshold));
+  std::vector<uint32_t> chunks;
+  chunks.reserve(LeafChunks << (powers.size() - 1));
+  NumToChunks(x, powers.size() - 1, powers, c, chunks);
+  while (chunks.size() > 1 && chunks.back() == 0) chunks.pop_back();
+  return chunks;
+}
+
+// ---------------------------------------------------------------------------
+// Powers and products
+// ---------------------------------------------------------------------------
+
+bool Bit(tView e, size_t i) { return (e[i / DigitBits] >> (i % DigitBits)) & 1; }
+
+size_t BitLength(tView a) {
+  a = Trim(a);
+  return a.empty() ? 0 : (a.size() - 1) * DigitBits + static_cast<size_t>(std::bit_width(a.back()));
+}
+
+// x^e (e > 0) by sliding windows over the bits of e from the top: odd powers
+// x, x^3, ..., x^(2^w - 1) are made once, and each window of up to w bits
+// ending in a 1 costs its squarings and one product.
+template <class tRing>
+typename tRing::tValue PowerByWindows(tRing& ring, const typename tRing::tValue& x, tView e) {
+  using tValue = typename tRing::tValue;
+  size_t bits = BitLength(e);
+  size_t w = bits > 671 ? 6 : bits > 239 ? 5 : bits > 79 ? 4 : bits > 23 ? 3 : 2;
+  std::vector<tValue> odd{x};
+  tValue square = ring.Mul(x, x);
+  for (size_t i = 1; i < (size_t{1} << (w - 1)); ++i) odd.push_back(ring.Mul(odd.back(), square));
+  tValue result;
+  bool started = false;
+  for (size_t i = bits; i-- > 0;) {
+    if (!Bit(e, i)) {
+      result = ring.Mul(result, result);
+      continue;
+    }
+    size_t low = i + 1 >= w ? i + 1 - w : 0;
+    while (!Bit(e, low)) ++low;
+    size_t value = 0;
+    for (size_t j = i + 1; j-- > low;) value = 2 * value + Bit(e, j);
+    if (started) {
+      for (size_t j = low; j <= i; ++j) result = ring.Mul(result, result);
+      result = ring.Mul(result, odd[value / 2]);
+    } else {
+      result = odd[value / 2];
+      started = true;
+    }
+    i = low;
+  }
+  return result;
+}
+
+// Residues mod m as plain numbers: a product and one division per step.
+struct tPlainRing {
+  using tValue = tNum;
+  tView m;
+  tDivContext c;
+  tNum q, r;
+  tValue Mul(const tValue& x, const tValue& y) {
+    DivModNum(MulNum(x, y, c.mulThreshold), m, c, q, r);
+    return r;
+  }
+};
+
+// Residues mod an odd m in Montgomery form x * R mod m with R = 2^(64 n),
+// held in n limbs of 64 bits: the reduction needs no division, and 64-bit
+// limbs need a quarter of the digit products of 31-bit digits.
+struct tMontgomeryRing {
+  using tValue = std::vector<uint64_t>;
+  using u128 = unsigned __int128;
+  tValue m;
+  size_t n;
+  uint64_t mInv;  // -m^-1 mod 2^64
+  std::vector<uint64_t> t;
+
+  explicit tMontgomeryRing(tValue modulus) : m(std::move(modulus)), n(m.size()), t(n + 2) {
+    uint64_t inv = m[0];  // right to 3 bits; each step doubles that
+    for (int i = 0; i < 5; ++i) inv *= 2 - m[0] * inv;
+    mInv = ~inv + 1;
+  }
+
+  // x * y / R mod m, interleaving product and reduction limb by limb.
+  tValue Mul(const tValue& x, const tValue& y) {
+    std::fill(t.begin(), t.end(), 0);
+    for (size_t i = 0; i < n; ++i) {
+      uint64_t carry = 0, yi = y[i];
+      for (size_t j = 0; j < n; ++j) {
+        u128 p = static_cast<u128>(x[j]) * yi + t[j] + carry;
+        t[j] = static_cast<uint64_t>(p);
+        carry = static_cast<uint64_t>(p >> 64);
+      }
+      u128 s = static_cast<u128>(t[n]) + carry;
+      t[n] = static_cast<uint64_t>(s);
+      t[n + 1] = static_cast<uint64_t>(s >> 64);
+      uint64_t u = t[0] * mInv;
+      u128 p = static_cast<u128>(u) * m[0] + t[0];
+      carry = static_cast<uint64_t>(p >> 64);
+      for (size_t j = 1; j < n; ++j) {
+        p = static_cast<u128>(u) * m[j] + t[j] + carry;
+        t[j - 1] = static_cast<uint64_t>(p);
+        carry = static_cast<uint64_t>(p >> 64);
+      }
+      s = static_cast<u128>(t[n]) + carry;
+      t[n - 1] = static_cast<uint64_t>(s);
+      t[n] = t[n + 1] + static_cast<uint64_t>(s >> 64);
+    }
+    // t < 2m: subtract m once when t >= m.
+    bool subtract = t[n] != 0;
+    for (size_t j = n; !subtract && j-- > 0;) {
+      if (t[j] != m[j]) {
+        subtract = t[j] > m[j];
+        break;
+      }
+      if (j == 0) subtract = true;
+    }
+    tValue r(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n));
+    if (subtract) {
+      uint64_t borrow = 0;
+      for (size_t j = 0; j < n; ++j) {
+        u128 d = static_cast<u128>(r[j]) - m[j] - borrow;
+        r[j] = static_cast<uint64_t>(d);
+        borrow = static_cast<uint64_t>(d >> 64) & 1;
+      }
+    }
+    return r;
+  }
+};
+
+// Digits of 31 bits repacked into `count` limbs of 64 bits.
+std::vector<uint64_t> ToLimbs(tView a, size_t count) {
+  std::vector<uint64_t> r(count, 0);
+  for (size_t i = 0; i < a.size(); ++i) {
+    size_t bit = i * DigitBits, w = bit / 64;
+    int offset = static_cast<int>(bit % 64);
+    if (w < count) r[w] |= uint64_t{a[i]} << offset;
+    if (offset > 64 - DigitBits && w + 1 < count) r[w + 1] |= uint64_t{a[i]} >> (64 - offset);
+  }
+  return r;
+}
+
+tNum FromLimbs(const std::vector<uint64_t>& a) {
+  tNum r((a.size() * 64 + DigitBits - 1) / DigitBits);
+  for (size_t i = 0; i < r.size(); ++i) {
+    size_t bit = i * DigitBits, w = bit / 64;
+    int offset = static_cast<int>(bit % 64);
+    uint64_t v = a[w] >> offset;
+    if (offset > 64 - DigitBits && w + 1 < a.size()) v |= a[w + 1] << (64 - offset);
+    r[i] = static_cast<uint32_t>(v & DigitMask);
+  }
+  TrimNum(r);
+  return r;
+}
+
+// a * 2^bits.
+tNum ShiftLeft(tView a, size_t bits) {
+  a = Trim(a);
+  if (a.empty()) return {};
+  tNum shifted(a.size() + 1);
+  ShiftLeftBits(shifted, a, static_cast<int>(bits % DigitBits));
+  return Join(shifted, {}, bits / DigitBits);
+}
+
+// x^e mod m for x < m, e > 0 and m > 1.
+tNum PowerModNum(tView x, tView e, tView m, const tDivContext& c) {
+  tNum q, r;
+  if (m[0] % 2 == 0) {
+    tPlainRing ring{m, c, {}, {}};
+    return PowerByWindows(ring, ToNum(x), e);
+  }
+  size_t n = (BitLength(m) + 63) / 64;
+  tMontgomeryRing ring(ToLimbs(m, n));
+  DivModNum(ShiftLeft(x, 64 * n), m, c, q, r);  // x * R mod m
+  std::vector<uint64_t> power = PowerByWindows(ring, ToLimbs(r, n), e);
+  std::vector<uint64_t> one(n, 0);
+  one[0] = 1;
+  return FromLimbs(ring.Mul(power, one));  // out of Montgomery form
+}
+
+tNum NumFromU64(uint64_t v) {
+  tNum r;
+  for (; v != 0; v >>= DigitBits) r.push_back(static_cast<uint32_t>(v & DigitMask));
+  return r;
+}
+
+// lo * (lo+1) * ... * hi (1 when lo > hi) as a balanced product tree;
+// neighbouring factors are first packed into single digits.
+tNum RangeProduct(uint64_t lo, uint64_t hi, size_t threshold) {
+  std::vector<tNum> parts;
+  uint64_t packed = 1;
+  for (uint64_t i = lo; i <= hi; ++i) {
+    if (packed * i > DigitMask) {
+      parts.push_back(NumFromU64(packed));
+      packed = 1;
+    }
+    packed *= i;
+  }
+  parts.push_back(NumFromU64(packed));
+  while (parts.size() > 1) {
+    std::vector<tNum> next;
+    for (size_t i = 0; i < parts.size(); i += 2)
+      next.push_back(i + 1 < parts.size() ? MulNum(parts[i], parts[i + 1], threshold) : std::move(parts[i]));
+    parts = std::move(next);
+  }
+  return std::move(parts[0]);
+}
+
+// Results beyond this many bits are refused (code 12) before any work: they
+// would exhaust the memory and take hours.
+constexpr double MaxResultBits = 4294967296.0;  // 2^32 bits, 512 MiB
+
+// ---------------------------------------------------------------------------
 // Helpers of the Nat layer
 // ---------------------------------------------------------------------------
 
@@ -319,75 +795,18 @@ GNZTyp FromView(tView a) {
   return r;
 }
 
+GNZTyp FromNum(tNum&& a) {
+  NatNormalize(a);
+  return std::move(a);
+}
+
 bool IsZero(tView a) { return Trim(a).empty(); }
 
-// Quotient and remainder of trimmed views, b not zero.
-void DivModViews(tView a, tView b, GNZTyp* quotient, GNZTyp* remainder) {
-  if (CompareDigits(a, b) < 0) {
-    if (quotient) *quotient = GNZTyp{0};
-    if (remainder) *remainder = FromView(a);
-    return;
-  }
-  if (b.size() == 1) {
-    std::vector<uint32_t> full(a.size());
-    uint32_t rem = DivDigit(full, a, b[0]);
-    if (quotient) *quotient = FromView(full);
-    if (remainder) *remainder = GNZTyp{rem};
-    return;
-  }
-  GNZTyp q(a.size() - b.size() + 1), r(b.size());
-  DivLong(q, r, a, b);
-  if (quotient) {
-    NatNormalize(q);
-    *quotient = std::move(q);
-  }
-  if (remainder) {
-    NatNormalize(r);
-    *remainder = std::move(r);
-  }
-}
-
-constexpr uint32_t DecimalChunk = 1000000000;  // 10^9, nine decimal digits
-constexpr int DecimalChunkDigits = 9;
-
-// Base-10^9 chunks (least significant first) to a natural.
-GNZTyp ChunksToNat(const std::vector<uint32_t>& chunks) {
-  GNZTyp r{0};
-  r.reserve(chunks.size() + 2);
-  for (size_t i = chunks.size(); i-- > 0;) {
-    uint32_t carry = MulDigits(r, r, DecimalChunk);
-    if (carry) r.push_back(carry);
-    uint32_t c = AddInto(r, std::span<const uint32_t>(&chunks[i], 1));
-    if (c) r.push_back(c);
-  }
-  NatNormalize(r);
-  return r;
-}
-
-// A natural to base-10^9 chunks, least significant first; zero is {0}.
-std::vector<uint32_t> NatToChunks(tView a) {
-  std::vector<uint32_t> work(a.begin(), a.end()), chunks;
-  tSpan rest(work);
-  while (!Trim(rest).empty()) {
-    rest = rest.first(Trim(rest).size());
-    chunks.push_back(DivDigit(rest, rest, DecimalChunk));
-  }
-  if (chunks.empty()) chunks.push_back(0);
-  return chunks;
-}
-
-// Chunks (least significant first) to decimal digits, least significant first,
-// without leading zeros.
-std::vector<uint8_t> ChunksToDecimalDigits(const std::vector<uint32_t>& chunks) {
-  std::vector<uint8_t> digits;
-  digits.reserve(chunks.size() * DecimalChunkDigits);
-  for (uint32_t c : chunks)
-    for (int k = 0; k < DecimalChunkDigits; ++k) {
-      digits.push_back(static_cast<uint8_t>(c % 10));
-      c /= 10;
-    }
-  while (digits.size() > 1 && digits.back() == 0) digits.pop_back();
-  return digits;
+// The value of at most two digits; larger values saturate.
+uint64_t ToU64(tView a) {
+  a = Trim(a);
+  if (a.size() > 2) return UINT64_MAX;
+  return a.empty() ? 0 : a.size() == 1 ? a[0] : (uint64_t{a[1]} << DigitBits) | a[0];
 }
 
 }  // namespace
@@ -450,7 +869,10 @@ void tAnalyse::NatDivMod(const GNZTyp& a, const GNZTyp& b, GNZTyp* quotient, GNZ
     if (remainder) *remainder = x.empty() ? NatZero() : NatOne();
     return;
   }
-  DivModViews(x, y, quotient, remainder);
+  tNum q, r;
+  DivModNum(x, y, MakeDivContext(KaratsubaThreshold), q, r);
+  if (quotient) *quotient = FromNum(std::move(q));
+  if (remainder) *remainder = FromNum(std::move(r));
 }
 
 GNZTyp tAnalyse::NatDiv(const GNZTyp& a, const GNZTyp& b) {
@@ -466,14 +888,14 @@ GNZTyp tAnalyse::NatMod(const GNZTyp& a, const GNZTyp& b) {
 }
 
 GNZTyp tAnalyse::NatGcd(const GNZTyp& a, const GNZTyp& b) {
-  GNZTyp x = FromView(Trim(a)), y = FromView(Trim(b));
-  while (!IsZero(y)) {
-    GNZTyp r;
-    DivModViews(Trim(x), Trim(y), nullptr, &r);
+  const tDivContext c = MakeDivContext(KaratsubaThreshold);
+  tNum x = ToNum(a), y = ToNum(b), q, r;
+  while (!y.empty()) {
+    DivModNum(x, y, c, q, r);
     x = std::move(y);
     y = std::move(r);
   }
-  return x;
+  return FromNum(std::move(x));
 }
 
 GNZTyp tAnalyse::NatLcm(const GNZTyp& a, const GNZTyp& b) {
@@ -481,44 +903,37 @@ GNZTyp tAnalyse::NatLcm(const GNZTyp& a, const GNZTyp& b) {
 }
 
 GNZTyp tAnalyse::NatPower(const GNZTyp& a, const GNZTyp& e) {
-  GNZTyp result = NatOne(), base = FromView(Trim(a)), exp = FromView(Trim(e));
-  while (!IsZero(exp)) {
-    if (NatIsEven(exp)) {
-      DivDigit(exp, exp, 2);
-      NatNormalize(exp);
-      base = NatMul(base, base);
-    } else {
-      exp[0] -= 1;
-      NatNormalize(exp);
-      result = NatMul(result, base);
-    }
+  tView x = Trim(a), y = Trim(e);
+  if (y.empty()) return NatOne();
+  if (x.empty() || (x.size() == 1 && x[0] == 1)) return FromView(x);
+  if (static_cast<double>(BitLength(x) - 1) * (y.size() > 2 ? 1e30 : static_cast<double>(ToU64(y))) > MaxResultBits) {
+    Error = ecNumberRange;
+    return NatOne();
   }
-  return result;
+  struct tIntegers {
+    using tValue = tNum;
+    size_t threshold;
+    tValue Mul(const tValue& p, const tValue& q) { return MulNum(p, q, threshold); }
+  } ring{std::max<size_t>(KaratsubaThreshold, 2)};
+  return FromNum(PowerByWindows(ring, ToNum(x), y));
 }
 
 GNZTyp tAnalyse::NatPowerMod(const GNZTyp& a, const GNZTyp& e, const GNZTyp& m) {
   if (IsZero(e)) return NatOne();
   GNZTyp base = NatMod(a, m);
   if (IsZero(m)) return base;  // code 1 is set; x mod 0 keeps giving x (0 or 1)
-  GNZTyp result = NatOne(), exp = FromView(Trim(e));
-  while (!IsZero(exp)) {
-    if (NatIsEven(exp)) {
-      DivDigit(exp, exp, 2);
-      NatNormalize(exp);
-      base = NatMod(NatMul(base, base), m);
-    } else {
-      exp[0] -= 1;
-      NatNormalize(exp);
-      result = NatMod(NatMul(result, base), m);
-    }
-  }
-  return result;
+  tView modulus = Trim(m);
+  if (modulus.size() == 1 && modulus[0] == 1) return NatZero();
+  if (IsZero(base)) return NatZero();
+  return FromNum(PowerModNum(Trim(base), Trim(e), modulus, MakeDivContext(KaratsubaThreshold)));
 }
 
 GNZTyp tAnalyse::NatFactorial(uint32_t n) {
-  GNZTyp r = NatOne();
-  for (uint32_t i = 2; i <= n && i != 0; ++i) r = NatMulDigit(r, i);
-  return r;
+  if (std::lgamma(n + 1.0) / std::log(2.0) > MaxResultBits) {
+    Error = ecNumberRange;
+    return NatOne();
+  }
+  return FromNum(RangeProduct(2, n, std::max<size_t>(KaratsubaThreshold, 2)));
 }
 
 GNZTyp tAnalyse::NatBinomial(uint32_t n, uint32_t k) {
@@ -527,13 +942,15 @@ GNZTyp tAnalyse::NatBinomial(uint32_t n, uint32_t k) {
     return NatOne();
   }
   // n over k = (n-k+1)...(n) / k!, with k the smaller of k and n-k.
-  uint32_t small = std::min(k, n - k);
-  GNZTyp num = NatOne(), den = NatOne();
-  for (uint32_t i = 1; i <= small; ++i) {
-    num = NatMulDigit(num, n - small + i);
-    den = NatMulDigit(den, i);
+  uint64_t small = std::min(k, n - k);
+  if (static_cast<double>(small) * std::bit_width(n) > MaxResultBits) {
+    Error = ecNumberRange;
+    return NatOne();
   }
-  return NatDiv(num, den);
+  size_t threshold = std::max<size_t>(KaratsubaThreshold, 2);
+  tNum num = RangeProduct(uint64_t{n} - small + 1, n, threshold), den = RangeProduct(2, small, threshold), q, r;
+  DivModNum(num, den, MakeDivContext(KaratsubaThreshold), q, r);
+  return FromNum(std::move(q));
 }
 
 bool tAnalyse::NatLess(const GNZTyp& a, const GNZTyp& b) const { return CompareDigits(a, b) < 0; }
@@ -571,13 +988,9 @@ GNZTyp tAnalyse::TextToNat(const std::string& text) {
     Error = ecNotNatural;
     return NatOne();
   }
-  std::vector<uint32_t> chunks((text.size() + DecimalChunkDigits - 1) / DecimalChunkDigits, 0);
-  for (size_t i = 0; i < text.size(); ++i) {
-    size_t fromEnd = text.size() - 1 - i;
-    uint32_t& c = chunks[fromEnd / DecimalChunkDigits];
-    c = c * 10 + static_cast<uint32_t>(text[i] - '0');
-  }
-  return ChunksToNat(chunks);
+  std::vector<uint8_t> digits(text.size());
+  for (size_t i = 0; i < text.size(); ++i) digits[text.size() - 1 - i] = static_cast<uint8_t>(text[i] - '0');
+  return DecimalDigitsToNat(digits);
 }
 
 std::string tAnalyse::NatToText(const GNZTyp& a) {
@@ -599,9 +1012,15 @@ GNZTyp tAnalyse::DecimalDigitsToNat(const std::vector<uint8_t>& digits) {
     uint32_t& c = chunks[i / DecimalChunkDigits];
     c = c * 10 + digits[i];
   }
-  return ChunksToNat(chunks);
+  return FromNum(ChunksToNum(chunks, MakeDivContext(KaratsubaThreshold).mulThreshold));
 }
 
 std::vector<uint8_t> tAnalyse::NatToDecimalDigits(const GNZTyp& a) {
-  return ChunksToDecimalDigits(NatToChunks(Trim(a)));
+  std::vector<uint32_t> chunks = NumToChunks(a, MakeDivContext(KaratsubaThreshold));
+  std::vector<uint8_t> digits;
+  digits.reserve(chunks.size() * DecimalChunkDigits);
+  for (uint32_t c : chunks)
+    for (int k = 0; k < DecimalChunkDigits; ++k, c /= 10) digits.push_back(static_cast<uint8_t>(c % 10));
+  while (digits.size() > 1 && digits.back() == 0) digits.pop_back();
+  return digits;
 }

@@ -193,19 +193,30 @@ TEST_F(NatTest, DigitComparisonsRefuseDigitsOfBaseOrMore) {
   EXPECT_EQ(k.GetError(), 0);
 }
 
-// a = q*b + r with r < b, and (a*b)/b = a, over many sizes and digit patterns.
+// a = q*b + r with r < b, and (a*b)/b = a, over many sizes and digit
+// patterns. Low thresholds push small numbers through the recursive
+// multiplication and division.
 TEST_F(NatTest, DivisionIdentities) {
-  for (int i = 0; i < 600; ++i) {
-    size_t bn = 1 + rng() % 40, an = rng() % 80 + 1;
-    GNZTyp a = RandomNat(rng, an), b = RandomNat(rng, bn);
-    if (b == GNZTyp{0}) b = {3};
-    GNZTyp q = k.NatDiv(a, b), r = k.NatMod(a, b);
-    ASSERT_TRUE(IsNormalised(q) && IsNormalised(r)) << Show(a) << " / " << Show(b);
-    EXPECT_TRUE(k.NatLess(r, b)) << "a=" << Show(a) << " b=" << Show(b) << " r=" << Show(r);
-    EXPECT_EQ(k.NatAdd(k.NatMul(q, b), r), a) << "a=" << Show(a) << " b=" << Show(b);
-    EXPECT_EQ(k.NatDiv(k.NatMul(a, b), b), a) << "a=" << Show(a) << " b=" << Show(b);
-    EXPECT_EQ(k.NatMod(k.NatMul(a, b), b), GNZTyp{0}) << "a=" << Show(a) << " b=" << Show(b);
-    EXPECT_EQ(k.NatSub(k.NatAdd(a, b), b), a) << "a=" << Show(a) << " b=" << Show(b);
+  struct Run {
+    uint32_t threshold;
+    size_t maxDivisor, maxExtra;
+    int count;
+  } runs[] = {{44, 40, 80, 400}, {44, 250, 400, 30}, {2, 30, 60, 150}, {3, 40, 90, 100}, {5, 100, 150, 60}};
+  for (const auto& run : runs) {
+    k.KaratsubaThreshold = run.threshold;
+    for (int i = 0; i < run.count; ++i) {
+      size_t bn = 1 + rng() % run.maxDivisor, an = rng() % (bn + run.maxExtra) + 1;
+      GNZTyp a = RandomNat(rng, an), b = RandomNat(rng, bn);
+      if (b == GNZTyp{0}) b = {3};
+      std::string in = "threshold " + std::to_string(run.threshold) + " a=" + Show(a) + " b=" + Show(b);
+      GNZTyp q = k.NatDiv(a, b), r = k.NatMod(a, b);
+      ASSERT_TRUE(IsNormalised(q) && IsNormalised(r)) << in;
+      EXPECT_TRUE(k.NatLess(r, b)) << in << " r=" << Show(r);
+      EXPECT_EQ(k.NatAdd(k.NatMul(q, b), r), a) << in;
+      EXPECT_EQ(k.NatDiv(k.NatMul(a, b), b), a) << in;
+      EXPECT_EQ(k.NatMod(k.NatMul(a, b), b), GNZTyp{0}) << in;
+      EXPECT_EQ(k.NatSub(k.NatAdd(a, b), b), a) << in;
+    }
   }
   EXPECT_EQ(k.GetError(), 0);
 }
@@ -279,25 +290,28 @@ TEST_F(NatTest, GcdTimesLcmIsProduct) {
 }
 
 TEST_F(NatTest, TextRoundTrips) {
-  for (size_t length : {1, 2, 8, 9, 10, 17, 18, 19, 100, 1000, 3000}) {
-    for (int rep = 0; rep < 3; ++rep) {
-      std::string text(length, '0');
-      for (auto& c : text) c = static_cast<char>('0' + rng() % 10);
-      if (rep == 1) text[0] = '9', std::fill(text.begin() + 1, text.end(), '0');  // 9 * 10^n
-      if (length > 1 && text[0] == '0') text[0] = '1';
-      GNZTyp n = k.TextToNat(text);
-      EXPECT_EQ(k.NatToText(n), text) << "length " << length;
-      std::string padded = "000" + text;
-      EXPECT_EQ(k.TextToNat(padded), n) << padded;
-      std::vector<uint8_t> digits = k.NatToDecimalDigits(n);
-      ASSERT_EQ(digits.size(), text.size());
-      for (size_t i = 0; i < digits.size(); ++i) EXPECT_EQ(digits[i], text[text.size() - 1 - i] - '0');
-      EXPECT_EQ(k.DecimalDigitsToNat(digits), n);
+  for (uint32_t threshold : {44u, 2u}) {
+    k.KaratsubaThreshold = threshold;
+    for (size_t length : {1, 2, 8, 9, 10, 17, 18, 19, 100, 287, 288, 289, 1000, 5000}) {
+      for (int rep = 0; rep < 3; ++rep) {
+        std::string text(length, '0');
+        for (auto& c : text) c = static_cast<char>('0' + rng() % 10);
+        if (rep == 1) text[0] = '9', std::fill(text.begin() + 1, text.end(), '0');  // 9 * 10^n
+        if (length > 1 && text[0] == '0') text[0] = '1';
+        std::string what = "length " + std::to_string(length) + ", threshold " + std::to_string(threshold);
+        GNZTyp n = k.TextToNat(text);
+        EXPECT_EQ(k.NatToText(n), text) << what;
+        EXPECT_EQ(k.TextToNat("000" + text), n) << what;
+        std::vector<uint8_t> digits = k.NatToDecimalDigits(n);
+        ASSERT_EQ(digits.size(), text.size()) << what;
+        for (size_t i = 0; i < digits.size(); ++i) EXPECT_EQ(digits[i], text[text.size() - 1 - i] - '0') << what;
+        EXPECT_EQ(k.DecimalDigitsToNat(digits), n) << what;
+      }
     }
-  }
-  for (int i = 0; i < 50; ++i) {
-    GNZTyp n = RandomNat(rng, 1 + rng() % 200);
-    EXPECT_EQ(k.TextToNat(k.NatToText(n)), n) << Show(n);
+    for (int i = 0; i < 50; ++i) {
+      GNZTyp n = RandomNat(rng, 1 + rng() % 400);
+      EXPECT_EQ(k.TextToNat(k.NatToText(n)), n) << Show(n);
+    }
   }
   EXPECT_EQ(k.GetError(), 0);
 }
@@ -337,11 +351,55 @@ TEST_F(NatTest, PowerAndFactorialAgainstProducts) {
     }
   }
   // n over k = n! / (k! (n-k)!)
-  for (uint32_t n : {10u, 33u, 64u, 100u})
+  for (uint32_t n : {10u, 33u, 64u, 100u, 1000u})
     for (uint32_t kk : {0u, 1u, 2u, n / 3, n / 2, n - 1, n}) {
       GNZTyp expected = k.NatDiv(k.NatFactorial(n), k.NatMul(k.NatFactorial(kk), k.NatFactorial(n - kk)));
       EXPECT_EQ(k.NatBinomial(n, kk), expected) << n << " over " << kk;
     }
+  EXPECT_EQ(k.GetError(), 0);
+}
+
+// Against a plain right-to-left square and multiply with NatMul and NatMod,
+// for odd (Montgomery) and even moduli of many lengths.
+TEST_F(NatTest, PowerModMatchesSquareAndMultiply) {
+  for (int i = 0; i < 120; ++i) {
+    GNZTyp m = RandomNat(rng, 1 + rng() % 40), a = RandomNat(rng, 1 + rng() % 45), e = RandomNat(rng, 1 + rng() % 4);
+    if (i % 2) m[0] |= 1;
+    if (i % 7 == 0) a = k.NatSub(m, {1});
+    if (k.NatLess(m, {2})) continue;
+    GNZTyp expected = {1}, base = k.NatMod(a, m);
+    for (size_t bit = 0; bit < e.size() * 31; ++bit) {
+      if ((e[bit / 31] >> (bit % 31)) & 1) expected = k.NatMod(k.NatMul(expected, base), m);
+      base = k.NatMod(k.NatMul(base, base), m);
+    }
+    EXPECT_EQ(k.NatPowerMod(a, e, m), expected) << "a=" << Show(a) << " e=" << Show(e) << " m=" << Show(m);
+  }
+  // Fermat: a^(p-1) = 1 mod p for the prime 2^127 - 1.
+  GNZTyp p = k.NatSub(k.NatPower({2}, {127}), {1});
+  for (uint32_t a : {2u, 3u, 12345u, 0x7FFFFFFFu})
+    EXPECT_EQ(k.NatPowerMod({a}, k.NatSub(p, {1}), p), GNZTyp{1}) << a;
+  EXPECT_EQ(k.GetError(), 0);
+}
+
+TEST_F(NatTest, HugeResultsAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<GNZTyp(tAnalyse&)> run;
+  } cases[] = {
+      {"2^(2^62)", [](tAnalyse& t) { return t.NatPower({2}, {0, 0, 1}); }},
+      {"3^(2^33)", [](tAnalyse& t) { return t.NatPower({3}, {0, 4}); }},
+      {"(2^32-1)!", [](tAnalyse& t) { return t.NatFactorial(0xFFFFFFFF); }},
+      {"(2^32-1) over 2^31", [](tAnalyse& t) { return t.NatBinomial(0xFFFFFFFF, 0x80000000); }},
+  };
+  for (const auto& c : cases) {
+    tAnalyse t;
+    EXPECT_EQ(c.run(t), GNZTyp{1}) << c.what;
+    EXPECT_EQ(t.GetError(), ecNumberRange) << c.what;
+  }
+  EXPECT_EQ(k.NatPower({1}, {0, 0, 1}), GNZTyp{1});  // trivial bases stay allowed
+  EXPECT_EQ(k.NatPower({0}, {0, 0, 1}), GNZTyp{0});
+  EXPECT_EQ(k.NatBinomial(0xFFFFFFFF, 0xFFFFFFFE), k.NatFromInt(0xFFFFFFFF));
+  EXPECT_EQ(k.NatBinomial(0xFFFFFFFF, 2), k.NatDiv(k.NatMul(k.NatFromInt(0xFFFFFFFF), k.NatFromInt(0xFFFFFFFE)), {2}));
   EXPECT_EQ(k.GetError(), 0);
 }
 
