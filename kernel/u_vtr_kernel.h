@@ -357,6 +357,59 @@ class tAnalyse {
   // --- equation solver (solve.cpp) -----------------------------------------
 
   // --- number-theory and arithmetic commands (number_commands.cpp) ---------
+  // The console commands on naturals, and (symbolic_commands.cpp) the console
+  // side of the symbolic commands. Arguments are texts as the console splits
+  // them; on any error the answer is "" and Error holds the code.
+  /// "div(": a div b; codes 7, 1.
+  std::string DivCommand(const std::string& a, const std::string& b);
+  /// "mod(": a mod b; codes 7, 1.
+  std::string ModCommand(const std::string& a, const std::string& b);
+  /// "ggt(": greatest common divisor; code 7.
+  std::string GcdCommand(const std::string& a, const std::string& b);
+  /// "kgv(": least common multiple; codes 7, 1 (kgv(0;0)).
+  std::string LcmCommand(const std::string& a, const std::string& b);
+  /// "fakultaet(": n!; codes 7, 12 (more than 9 characters).
+  std::string FactorialCommand(const std::string& n);
+  /// "nueberk(": n over k; codes 7, 12 (more than 9 characters), 20 (n < k).
+  std::string BinomialCommand(const std::string& n, const std::string& k);
+  /// "potenzmodulo(": a^e mod m; codes 7, 1 (m = 0).
+  std::string PowerModCommand(const std::string& a, const std::string& e, const std::string& m);
+  /// "istprim(": "wahr" or "falsch"; code 7.
+  std::string IsPrimeCommand(const std::string& n);
+  /// "millerrabinprim(" and "millerrabinitera(": one round with witness a,
+  /// "wahr" or "falsch"; codes 7, 16.
+  std::string MillerRabinCommand(const std::string& n, const std::string& a);
+  /// "primdanach(": the smallest prime above n; code 7.
+  std::string NextPrimeCommand(const std::string& n);
+  /// "primdavor(": the largest prime below n; codes 7, 12 (n < 3).
+  std::string PrevPrimeCommand(const std::string& n);
+  /// "primzahlliste(": "[ p1 p2 ... ]" for the primes from a to b; codes 7, 12.
+  std::string PrimeListCommand(const std::string& a, const std::string& b);
+  /// "primfaktorzerlegung(": the factorisation written exactly; codes 7, 12.
+  std::string PrimeFactorsCommand(const std::string& n);
+  /// "zufallszahl(": a random natural below n; code 7.
+  std::string RandomCommand(const std::string& n);
+  /// "basiswechsel(": the number text read in base `from`, written in base
+  /// `to`; codes 7, 12, 9 (bad digit), 15 (no digits at all).
+  std::string ChangeBaseCommand(const std::string& from, const std::string& to,
+                                const std::string& number);
+  /// "diff(" term; variable: the first derivative written exactly; codes of
+  /// Normalize, ParseTerm and Simplify.
+  std::string DiffCommand(const std::string& term, const std::string& variable);
+  /// "diff(" term; variable; n: the n-th derivative, n = 0 gives the
+  /// normalised term; code 7 for n not natural or longer than 5 characters.
+  std::string DiffCommand(const std::string& term, const std::string& variable,
+                          const std::string& n);
+  /// "entw(": the expanded term written exactly; codes of Normalize, ParseTerm
+  /// and Simplify.
+  std::string ExpandCommand(const std::string& term);
+  /// "loese(": "L={s1;s2;...}" or "L={}"; codes 19 (no usable "="), 9 (empty
+  /// variable) and those of Normalize and ParseTerm.
+  std::string SolveCommand(const std::string& equation, const std::string& variable);
+  /// "taylor(": the Taylor polynomial written exactly; code 7 for an order
+  /// that is not natural or longer than 9 characters.
+  std::string TaylorCommand(const std::string& term, const std::string& variable,
+                            const std::string& point, const std::string& order);
 
  private:
   // --- private helpers, one block per topic, same order as above ----------
@@ -408,5 +461,20 @@ class tAnalyse {
   // equation solver
 
   // number commands
+  /// Code 7 unless every text is natural.
+  bool NaturalArguments(std::initializer_list<const std::string*> args);
+  /// Value of a text of at most 9 decimal digits (fits in 32 bits).
+  static uint32_t ShortDecimalValue(const std::string& text);
+  /// Value of a natural text of at most 9 characters; code 12 when longer.
+  bool SmallNatural(const std::string& text, uint32_t& value);
+  /// Applies a one-natural operation to a natural text.
+  std::string NaturalOperation(const std::string& a, GNZTyp (tAnalyse::*op)(const GNZTyp&));
+  /// Applies a two-natural operation to two natural texts.
+  std::string NaturalOperation(const std::string& a, const std::string& b,
+                               GNZTyp (tAnalyse::*op)(const GNZTyp&, const GNZTyp&));
+  /// Normalises and parses a command argument; null (and Error) on failure.
+  PTermTyp ParseArgument(const std::string& text);
+  /// Writes a tree exactly and releases it.
+  std::string WriteExact(PTermTyp& T);
 
 };
