@@ -269,7 +269,8 @@ class tAnalyse {
   /// success, else 6 (empty), 3, 4, 5, 9 or 17, and PlotTerm stays as it was.
   void PrepareTerm(std::string term);
   /// Value of PlotTerm at x; resets Error first. An undefined point leaves
-  /// code 1, 2 or 13 and returns 0.0; without a prepared tree: code 6, 0.0.
+  /// code 1, 2 or 13 (5 for a tree deeper than MaxTermDepth) and returns
+  /// 0.0; without a prepared tree: code 6 and 0.0.
   double EvaluateAt(double x);
   /// Value of the tree at x; a failing node counts 1.0 and leaves its code
   /// (1, 2, 13; the last one wins). Deeper than MaxTermDepth: code 5.
@@ -278,18 +279,20 @@ class tAnalyse {
   // --- primes (primes.cpp) -------------------------------------------------
   /// Primality of a machine integer (exact).
   static bool SmallIsPrime(uint64_t n);
-  /// The first prime above the odd number at or below n (3 for n < 3).
+  /// The smallest odd prime above n (3 for n < 3); wraps around at 2^64.
   static uint64_t SmallNextPrime(uint64_t n);
   /// One strong test of n with witness a; n even, a >= n or a < 2: code 16.
   bool MillerRabin(const GNZTyp& n, const GNZTyp& a);
-  /// Up to `rounds` strong tests with random witnesses; n < 3 or even: code 16.
+  /// Up to `rounds` strong tests with witnesses from NatRandomBelow; n < 3
+  /// or even: code 16 and false.
   bool ProbablePrime(const GNZTyp& n, int rounds);
   /// Primality: exact below 2^31, strong tests by the primes below
   /// 2*(21*digits)^2 above. Sets no code.
   bool IsPrime(const GNZTyp& n);
-  /// The smallest prime above n (2 for n < 2).
+  /// The smallest prime above n (2 for n < 2); candidates above a one-digit
+  /// n are tested with IsPrime, otherwise with ProbablePrime(25).
   GNZTyp NextPrime(const GNZTyp& n);
-  /// The largest prime below n; n < 3: code 12 and result 1.
+  /// The largest prime below n (tested like NextPrime); n < 3: code 12, 1.
   GNZTyp PrevPrime(const GNZTyp& n);
   /// The primes from a to b (2 first when a < 3); b below the odd start: code 12.
   GNZListeTyp PrimeList(const GNZTyp& a, const GNZTyp& b);
