@@ -263,8 +263,44 @@ class tAnalyse {
   std::string FloatToTermText(double value, int digits) const;
 
   // --- numeric evaluation (evaluate.cpp) -----------------------------------
+  // PlotTerm is meant to be set only here: EvaluateAt runs a flat program
+  // compiled from it and recompiles only when the pointer changes.
+  /// Makes PlotTerm from a plot term text ("phi" stands for x). Error 0 on
+  /// success, else 6 (empty), 3, 4, 5, 9 or 17, and PlotTerm stays as it was.
+  void PrepareTerm(std::string term);
+  /// Value of PlotTerm at x; resets Error first. An undefined point leaves
+  /// code 1, 2 or 13 and returns 0.0; without a prepared tree: code 6, 0.0.
+  double EvaluateAt(double x);
+  /// Value of the tree at x; a failing node counts 1.0 and leaves its code
+  /// (1, 2, 13; the last one wins). Deeper than MaxTermDepth: code 5.
+  double EvalNode(const TermTyp* node, double x);
 
   // --- primes (primes.cpp) -------------------------------------------------
+  /// Primality of a machine integer (exact).
+  static bool SmallIsPrime(uint64_t n);
+  /// The first prime above the odd number at or below n (3 for n < 3).
+  static uint64_t SmallNextPrime(uint64_t n);
+  /// One strong test of n with witness a; n even, a >= n or a < 2: code 16.
+  bool MillerRabin(const GNZTyp& n, const GNZTyp& a);
+  /// Up to `rounds` strong tests with random witnesses; n < 3 or even: code 16.
+  bool ProbablePrime(const GNZTyp& n, int rounds);
+  /// Primality: exact below 2^31, strong tests by the primes below
+  /// 2*(21*digits)^2 above. Sets no code.
+  bool IsPrime(const GNZTyp& n);
+  /// The smallest prime above n (2 for n < 2).
+  GNZTyp NextPrime(const GNZTyp& n);
+  /// The largest prime below n; n < 3: code 12 and result 1.
+  GNZTyp PrevPrime(const GNZTyp& n);
+  /// The primes from a to b (2 first when a < 3); b below the odd start: code 12.
+  GNZListeTyp PrimeList(const GNZTyp& a, const GNZTyp& b);
+  /// Factorisation p1^k1 * (p2^k2 * ...) ascending; the caller owns the tree.
+  /// n < 2: code 12 and the number 1.
+  PTermTyp PrimeFactors(const GNZTyp& n);
+  /// Random natural below n drawn digit by digit (0 for n < 2).
+  GNZTyp NatRandomBelow(const GNZTyp& n);
+  /// Digits (least significant first) of a number in base `from` rewritten in
+  /// base `to`; to < 2: code 12 and {0}.
+  std::vector<uint32_t> ChangeBase(uint32_t from, uint32_t to, const std::vector<uint32_t>& digits);
 
   // --- canonical order (term_order.cpp) ------------------------------------
 
@@ -344,6 +380,20 @@ class tAnalyse {
   int RatCompareAbs(const GRaZTyp& a, const GRaZTyp& b);
 
   // numeric evaluation
+  // One step of the postfix program EvaluateAt runs instead of walking PlotTerm.
+  struct tEvalStep {
+    uint32_t Op = 0;
+    double Value = 0.0;
+  };
+  std::vector<tEvalStep> EvalProgram;
+  std::vector<double> EvalStack;
+  const TermTyp* EvalProgramTree = nullptr;
+  static std::vector<tEvalStep> CompileEvalProgram(const TermTyp* tree);
+  static double RunEvalProgram(const std::vector<tEvalStep>& program, size_t begin, size_t end,
+                               double* stack, double x, int32_t& error);
+  static size_t EvalStackNeed(const std::vector<tEvalStep>& program, size_t begin, size_t end);
+  void InstallEvalProgram(const TermTyp* tree);
+  double EvalNodeAt(const TermTyp* node, double x, int depth);
 
   // primes
 

@@ -9,7 +9,7 @@ using F = tFuncSet;
 using O = tListOptions;
 
 // Key, name, field, default (as file text).
-const tKeyedField<tFuncSet> FuncSetTable[] = {
+constexpr tKeyedField<tFuncSet> FuncSetTable[] = {
     {5000, "funcString", &F::funcString, ""},
     {5001, "IntMin", &F::IntMin, "0"},
     {5002, "IntMax", &F::IntMax, "0"},
@@ -26,7 +26,7 @@ const tKeyedField<tFuncSet> FuncSetTable[] = {
     {5013, "funcName", &F::funcName, ""},
 };
 
-const tKeyedField<tListOptions> ListOptionTable[] = {
+constexpr tKeyedField<tListOptions> ListOptionTable[] = {
     {4000, "Preview", &O::Preview, "-1"},
     {4001, "IgnoreInts", &O::IgnoreInts, "0"},
     {4002, "IgnoreCols", &O::IgnoreCols, "0"},

@@ -11,7 +11,7 @@ using S = tGlobalSet;
 // Key, name, field, Basis default (as file text), short-string length. The
 // thousands of a key select its group in the file; the order within a group is
 // the file order.
-const tRow GlobalSetTable[] = {
+constexpr tRow GlobalSetTable[] = {
     {0, "bgrdCol", &S::bgrdCol, "16777215"},          // $FFFFFF white
     {1, "bgrdCol2", &S::bgrdCol2, "12632256"},        // $C0C0C0 silver
     {2, "CurvCol", &S::CurvCol, "16711680"},          // $FF0000 blue

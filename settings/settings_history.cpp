@@ -59,6 +59,7 @@ void tVtrSettings::GetRecentTerms(std::vector<std::string>& list) const { list =
 
 bool tVtrSettings::SaveRecentTerms(const std::string& fileName) {
   if (RecentTerms.empty()) return true;
+  if (fileName.empty()) return false;
   if (!WriteTextLinesAtomic(fileName, RecentTerms)) return FileError(fileName, true);
   return true;
 }

@@ -149,7 +149,8 @@ class tVtrSettings {
   /// Replaces the contents of `list` with RecentTerms, oldest first.
   void GetRecentTerms(std::vector<std::string>& list) const;
   /// Writes RecentTerms, one per line. An empty list writes nothing and leaves any
-  /// existing file untouched. False only on a write error (see file errors above).
+  /// existing file untouched. False for an empty name (nothing written) or on a
+  /// write error (see file errors above).
   bool SaveRecentTerms(const std::string& fileName);
 
  private:

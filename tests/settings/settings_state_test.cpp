@@ -139,6 +139,9 @@ TEST(RecentTerms, SavingEmptyListLeavesFileUntouched) {
   EXPECT_TRUE(settings.SaveRecentTerms(path));
   EXPECT_EQ(ReadFileBytes(path), "old\n");
   EXPECT_TRUE(settings.SaveRecentTerms(dir.Path("no/dir/x.lstf"))) << "nothing to write, nothing fails";
+  settings.AddRecentTerm("x");
+  EXPECT_FALSE(settings.SaveRecentTerms(""));
+  EXPECT_EQ(settings.IOError, "") << "an empty name is no file error";
 }
 
 const char* const RangeMessage =

@@ -1,0 +1,388 @@
+// Numeric evaluation of a prepared plot term in double precision.
+//
+// PrepareTerm parses the term once and flattens the tree into a postfix
+// program; EvaluateAt runs that program per point on a stack sized at compile
+// time, so a point costs no allocation and no recursion. EvalNode walks the
+// tree itself. Both go through the same value functions below, so they agree
+// bit for bit, and both report errors in post-order (children before their
+// node, left before right), so the last failing node's code is the same.
+#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "kernel/u_vtr_kernel.h"
+
+namespace {
+
+// Program operations besides the function kinds 101..128, which are their own
+// operation codes.
+enum : uint32_t {
+  opNumber = 1,    // push Value
+  opX = 2,         // push x
+  opTooDeep = 3,   // push 1.0, code 5: a subtree below MaxTermDepth
+  opSum = 4,       // pop r, l; push l + r
+  opProduct = 5,   // pop r, l; push l * r
+  opPower = 6,     // pop e, b; push power(b, e)
+  opPowerInt = 7,  // top := power(top, Value), Value integral, |Value| <= 2^31-1
+  opAddConst = 8,  // top := top + Value
+  opMulConst = 9,  // top := top * Value
+};
+
+constexpr double MaxRepeatedSquaring = 2147483647.0;
+
+// A failing node sets its code and counts as 1.0.
+inline double Fail(int32_t& error, int32_t code) {
+  error = code;
+  return 1.0;
+}
+
+// b^n by repeated squaring, n != 0, so negative bases keep their sign.
+inline double IntPower(double b, int64_t n) {
+  uint64_t i = n < 0 ? static_cast<uint64_t>(-n) : static_cast<uint64_t>(n);
+  double r = 1.0;
+  while (true) {
+    if (i & 1) r *= b;
+    i >>= 1;
+    if (i == 0) break;
+    b *= b;
+  }
+  return n < 0 ? 1.0 / r : r;
+}
+
+// b^n for an integral exponent within the repeated-squaring range.
+inline double PowerInt(double b, int64_t n, int32_t& error) {
+  if (n < 0 && b == 0) return Fail(error, ecDivisionByZero);
+  if (n == 0) return 1.0;
+  if (b == 0) return 0.0;
+  return IntPower(b, n);
+}
+
+double Power(double b, double e, int32_t& error) {
+  const bool integral = std::trunc(e) == e;  // NaN is not, infinities are
+  if (integral && std::fabs(e) <= MaxRepeatedSquaring)
+    return PowerInt(b, static_cast<int64_t>(e), error);
+  if (e < 0 && b == 0) return Fail(error, ecDivisionByZero);
+  if (!integral && b < 0) return Fail(error, ecNegativeRoot);
+  if (b == 0 && e > 0) return 0.0;
+  // exp(e * ln b); pow is the accurate form of it for a positive base and a
+  // finite exponent, the formula itself keeps its NaN for 1^inf and b < 0.
+  if (b > 0 && std::isfinite(e)) return std::pow(b, e);
+  return std::exp(e * std::log(b));
+}
+
+// The value of function kind K at a, with its domain check.
+template <uint32_t K>
+inline double Function(double a, int32_t& error) {
+  if constexpr (K == tkLn) return a <= 0 ? Fail(error, ecNotDefined) : std::log(a);
+  if constexpr (K == tkSin) return std::sin(a);
+  if constexpr (K == tkCos) return std::cos(a);
+  if constexpr (K == tkTan) return std::tan(a);
+  if constexpr (K == tkCot) {
+    const double t = std::tan(a);
+    return t == 0 ? Fail(error, ecNotDefined) : 1.0 / t;
+  }
+  if constexpr (K == tkSec) {
+    const double c = std::cos(a);
+    return c == 0 ? Fail(error, ecNotDefined) : 1.0 / c;
+  }
+  if constexpr (K == tkCsc) {
+    const double s = std::sin(a);
+    return s == 0 ? Fail(error, ecNotDefined) : 1.0 / s;
+  }
+  if constexpr (K == tkAbs) return std::fabs(a);
+  if constexpr (K == tkSign) return a > 0 ? 1.0 : (a < 0 ? -1.0 : 0.0);
+  if constexpr (K == tkSinh) return std::sinh(a);
+  if constexpr (K == tkCosh) return std::cosh(a);
+  if constexpr (K == tkTanh) return std::tanh(a);
+  if constexpr (K == tkCoth) {
+    const double t = std::tanh(a);
+    return t == 0 ? Fail(error, ecNotDefined) : 1.0 / t;
+  }
+  if constexpr (K == tkSech) return 1.0 / std::cosh(a);
+  if constexpr (K == tkCsch) {
+    const double s = std::sinh(a);
+    return s == 0 ? Fail(error, ecNotDefined) : 1.0 / s;
+  }
+  if constexpr (K == tkArcsin)
+    return a < -1 || a > 1 ? Fail(error, ecNotDefined) : std::asin(a);
+  if constexpr (K == tkArccos)
+    return a < -1 || a > 1 ? Fail(error, ecNotDefined) : std::acos(a);
+  if constexpr (K == tkArctan) return std::atan(a);
+  if constexpr (K == tkArccot) return std::numbers::pi / 2 - std::atan(a);
+  if constexpr (K == tkArcsec)
+    return a > -1 && a < 1 ? Fail(error, ecNotDefined) : std::acos(1.0 / a);
+  if constexpr (K == tkArccsc)
+    return a > -1 && a < 1 ? Fail(error, ecNotDefined) : std::asin(1.0 / a);
+  // The inverse hyperbolic functions use the library forms, which stay
+  // accurate where ln(a + sqrt(a*a + 1)) and its kin cancel or overflow;
+  // the domains are the same.
+  if constexpr (K == tkArsinh) return std::asinh(a);
+  if constexpr (K == tkArcosh) return a < 1 ? Fail(error, ecNotDefined) : std::acosh(a);
+  if constexpr (K == tkArtanh)
+    return a <= -1 || a >= 1 ? Fail(error, ecNotDefined) : std::atanh(a);
+  if constexpr (K == tkArcoth)
+    return a >= -1 && a <= 1 ? Fail(error, ecNotDefined) : std::atanh(1.0 / a);
+  if constexpr (K == tkArsech)
+    return a <= 0 || a > 1 ? Fail(error, ecNotDefined) : std::acosh(1.0 / a);
+  if constexpr (K == tkArcsch) return a == 0 ? Fail(error, ecNotDefined) : std::asinh(1.0 / a);
+  return 1.0;
+}
+
+#define VTR_FUNCTION_KINDS(F)                                                                  \
+  F(tkLn) F(tkSin) F(tkCos) F(tkTan) F(tkCot) F(tkSec) F(tkCsc) F(tkAbs) F(tkSign) F(tkSinh)   \
+  F(tkCosh) F(tkTanh) F(tkCoth) F(tkSech) F(tkCsch) F(tkArcsin) F(tkArccos) F(tkArctan)        \
+  F(tkArccot) F(tkArcsec) F(tkArccsc) F(tkArsinh) F(tkArcosh) F(tkArtanh) F(tkArcoth)          \
+  F(tkArsech) F(tkArcsch)
+
+double FunctionValue(uint32_t kind, double a, int32_t& error) {
+  switch (kind) {
+#define VTR_CASE(k) \
+  case k:           \
+    return Function<k>(a, error);
+    VTR_FUNCTION_KINDS(VTR_CASE)
+#undef VTR_CASE
+  }
+  return 1.0;
+}
+
+// Name nodes: a variable is x whatever its name; unknown constants count 1.
+double ConstantValue(const TermTyp& t) {
+  if (t.Name == "_e") return std::numbers::e;
+  if (t.Name == "_pi") return std::numbers::pi;
+  return 1.0;
+}
+
+bool IsBinaryKind(uint32_t kind) { return kind == tkSum || kind == tkProduct || kind == tkPower; }
+
+}  // namespace
+
+void tAnalyse::PrepareTerm(std::string term) {
+  Error = 0;
+  if (term.empty()) {
+    Error = ecBadParameter;
+    return;
+  }
+  // phi, in any case, is the polar angle and plots as x.
+  for (size_t i = 0; i + 3 <= term.size();) {
+    auto lower = [&](size_t k) { return static_cast<char>(term[k] | 0x20); };
+    if (lower(i) == 'p' && lower(i + 1) == 'h' && lower(i + 2) == 'i') term.replace(i, 3, "x");
+    ++i;
+  }
+  const std::string normal = Normalize(term);
+  if (Error == 0) CheckPlotNames(normal);
+  if (Error != 0) return;
+  tTermPtr tree(ParseTerm(normal));
+  if (Error != 0) return;  // keep the previous tree
+  InstallEvalProgram(tree.get());
+  if (PlotTerm) FreeTerm(PlotTerm);
+  PlotTerm = tree.release();
+}
+
+double tAnalyse::EvaluateAt(double x) {
+  if (!PlotTerm) {
+    Error = ecBadParameter;
+    return 0.0;
+  }
+  Error = 0;
+  if (EvalProgramTree != PlotTerm) {  // PlotTerm was replaced from outside
+    InstallEvalProgram(PlotTerm);
+  }
+  const double v = RunEvalProgram(EvalProgram, 0, EvalProgram.size(), EvalStack.data(), x, Error);
+  return Error != 0 ? 0.0 : v;
+}
+
+// Runs a postfix program on `stack` (large enough) and returns its value.
+double tAnalyse::RunEvalProgram(const std::vector<tEvalStep>& program, size_t begin, size_t end,
+                                double* stack, double x, int32_t& error) {
+  double* top = stack;  // one past the top operand
+  for (size_t i = begin; i < end; ++i) {
+    const auto& step = program[i];
+    switch (step.Op) {
+      case opNumber:
+        *top++ = step.Value;
+        break;
+      case opX:
+        *top++ = x;
+        break;
+      case opTooDeep:
+        *top++ = Fail(error, ecBrackets);
+        break;
+      case opSum:
+        --top;
+        top[-1] = top[-1] + top[0];
+        break;
+      case opProduct:
+        --top;
+        top[-1] = top[-1] * top[0];
+        break;
+      case opPower:
+        --top;
+        top[-1] = Power(top[-1], top[0], error);
+        break;
+      case opPowerInt:
+        top[-1] = PowerInt(top[-1], static_cast<int64_t>(step.Value), error);
+        break;
+      case opAddConst:
+        top[-1] = top[-1] + step.Value;
+        break;
+      case opMulConst:
+        top[-1] = top[-1] * step.Value;
+        break;
+#define VTR_CASE(k)                         \
+  case k:                                   \
+    top[-1] = Function<k>(top[-1], error); \
+    break;
+        VTR_FUNCTION_KINDS(VTR_CASE)
+#undef VTR_CASE
+      default:
+        break;
+    }
+  }
+  return stack[0];
+}
+
+// Operand stack depth a program needs.
+size_t tAnalyse::EvalStackNeed(const std::vector<tEvalStep>& program, size_t begin, size_t end) {
+  size_t depth = 0, most = 0;
+  for (size_t i = begin; i < end; ++i) {
+    const uint32_t op = program[i].Op;
+    if (op == opNumber || op == opX || op == opTooDeep) most = std::max(most, ++depth);
+    else if (op == opSum || op == opProduct || op == opPower) --depth;
+  }
+  return most;
+}
+
+void tAnalyse::InstallEvalProgram(const TermTyp* tree) {
+  EvalProgram = CompileEvalProgram(tree);
+  EvalStack.assign(std::max<size_t>(EvalStackNeed(EvalProgram, 0, EvalProgram.size()), 1), 0.0);
+  EvalProgramTree = tree;
+}
+
+double tAnalyse::EvalNode(const TermTyp* node, double x) { return EvalNodeAt(node, x, 0); }
+
+double tAnalyse::EvalNodeAt(const TermTyp* t, double x, int depth) {
+  if (!t) return 1.0;  // a missing operand counts like an empty node
+  if (depth > MaxTermDepth) {
+    Error = ecBrackets;
+    return 1.0;
+  }
+  switch (t->Kind) {
+    case tkNumber:
+      return t->Approx;
+    case tkName:
+      return t->IsConstant ? ConstantValue(*t) : x;
+    case tkSum:
+    case tkProduct:
+    case tkPower: {
+      const double l = EvalNodeAt(t->Left, x, depth + 1);
+      const double r = EvalNodeAt(t->Right, x, depth + 1);
+      if (t->Kind == tkSum) return l + r;
+      if (t->Kind == tkProduct) return l * r;
+      return Power(l, r, Error);
+    }
+    default:
+      if (!IsFunctionKind(t->Kind)) return 1.0;
+      return FunctionValue(t->Kind, EvalNodeAt(t->Left, x, depth + 1), Error);
+  }
+}
+
+// Post-order flattening with an explicit stack (any depth). A subtree without
+// x whose evaluation sets no code is folded into one number, since it yields
+// the same value at every point; one that fails stays, so it fails per point.
+std::vector<tAnalyse::tEvalStep> tAnalyse::CompileEvalProgram(const TermTyp* tree) {
+  std::vector<tEvalStep> program;
+  struct tFrame {
+    const TermTyp* Node;
+    int Depth;
+    bool Expanded;
+  };
+  // For every value on the simulated operand stack: where its steps begin and
+  // whether it depends on x.
+  struct tOperand {
+    size_t Start;
+    bool Constant;
+  };
+  std::vector<tFrame> work{{tree, 0, false}};
+  std::vector<tOperand> operands;
+  std::vector<double> scratch;
+
+  auto emitLeaf = [&](uint32_t op, double value) {
+    operands.push_back({program.size(), op == opNumber});
+    program.push_back({op, value});
+  };
+
+  while (!work.empty()) {
+    const TermTyp* t = work.back().Node;
+    const int depth = work.back().Depth;
+    const bool binary = t && IsBinaryKind(t->Kind);
+    const bool function = t && IsFunctionKind(t->Kind);
+    if (t && depth > MaxTermDepth) {  // as EvalNode: 1.0 and code 5, never folded
+      work.pop_back();
+      operands.push_back({program.size(), false});
+      program.push_back({opTooDeep, 0.0});
+      continue;
+    }
+    if (!binary && !function) {
+      work.pop_back();
+      if (t && t->Kind == tkNumber) emitLeaf(opNumber, t->Approx);
+      else if (t && t->Kind == tkName && !t->IsConstant) emitLeaf(opX, 0.0);
+      else if (t && t->Kind == tkName) emitLeaf(opNumber, ConstantValue(*t));
+      else emitLeaf(opNumber, 1.0);
+      continue;
+    }
+    if (!work.back().Expanded) {
+      work.back().Expanded = true;
+      if (binary) work.push_back({t->Right, depth + 1, false});
+      work.push_back({t->Left, depth + 1, false});
+      continue;
+    }
+    work.pop_back();
+
+    tOperand result{};
+    if (function) {
+      result = operands.back();
+      operands.pop_back();
+      program.push_back({t->Kind, 0.0});
+    } else {
+      const tOperand right = operands.back();
+      operands.pop_back();
+      const tOperand left = operands.back();
+      operands.pop_back();
+      result = {left.Start, left.Constant && right.Constant};
+      // An operand that is a lone number is folded into the operation; it
+      // sets no code, so moving it changes no error order, and + and * are
+      // commutative in floating point.
+      const bool rightNumber = right.Start + 1 == program.size() && program[right.Start].Op == opNumber;
+      const bool leftNumber = right.Start == left.Start + 1 && program[left.Start].Op == opNumber;
+      const double rv = program.back().Value;
+      if (t->Kind == tkPower && rightNumber && std::trunc(rv) == rv &&
+          std::fabs(rv) <= MaxRepeatedSquaring) {
+        program.back() = {opPowerInt, rv};
+      } else if (t->Kind != tkPower && rightNumber) {
+        program.back() = {t->Kind == tkSum ? opAddConst : opMulConst, rv};
+      } else if (t->Kind != tkPower && leftNumber) {
+        const double lv = program[left.Start].Value;
+        program.erase(program.begin() + static_cast<std::ptrdiff_t>(left.Start));
+        program.push_back({t->Kind == tkSum ? opAddConst : opMulConst, lv});
+      } else {
+        program.push_back({t->Kind, 0.0});
+      }
+    }
+    if (result.Constant && program.size() - result.Start > 1) {
+      scratch.assign(EvalStackNeed(program, result.Start, program.size()) + 1, 0.0);
+      int32_t error = 0;
+      const double v = RunEvalProgram(program, result.Start, program.size(), scratch.data(), 0.0, error);
+      if (error == 0) {
+        program.resize(result.Start);
+        program.push_back({opNumber, v});
+      } else {
+        result.Constant = false;  // fails at every point; no ancestor can fold
+      }
+    }
+    operands.push_back(result);
+  }
+  return program;
+}

@@ -1,0 +1,473 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "kernel/u_vtr_kernel.h"
+
+namespace {
+
+constexpr double Nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
+constexpr double Pi = std::numbers::pi;
+
+PTermTyp X() { return tAnalyse::NewName("x"); }
+
+PTermTyp Num(double v) {
+  PTermTyp t = tAnalyse::NewNumber(GRaZTyp{});
+  t->Approx = v;
+  return t;
+}
+
+// Same value, NaN equal to NaN, and -0.0 distinct from 0.0.
+bool SameDouble(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+struct tFunctionCase {
+  uint32_t kind;
+  double a;
+  double value;  // ignored when error != 0 (the node counts 1.0)
+  int32_t error;
+};
+
+// Every function kind at and around the edges of its domain.
+const tFunctionCase FunctionCases[] = {
+    {tkLn, 1, 0, 0},
+    {tkLn, 0, 0, ecNotDefined},
+    {tkLn, -1, 0, ecNotDefined},
+    {tkLn, 1e-300, std::log(1e-300), 0},
+    {tkLn, Nan, Nan, 0},
+    {tkSin, Pi / 2, 1, 0},
+    {tkCos, 0, 1, 0},
+    {tkTan, 0, 0, 0},
+    {tkTan, Pi / 2, std::tan(Pi / 2), 0},  // huge, no code
+    {tkCot, 0, 0, ecNotDefined},
+    {tkCot, Pi / 4, 1 / std::tan(Pi / 4), 0},
+    {tkCot, -0.0, 0, ecNotDefined},
+    {tkSec, 0, 1, 0},
+    {tkSec, Pi / 2, 1 / std::cos(Pi / 2), 0},
+    {tkCsc, 0, 0, ecNotDefined},
+    {tkCsc, Pi / 2, 1, 0},
+    {tkAbs, -2.5, 2.5, 0},
+    {tkSign, 3, 1, 0},
+    {tkSign, -3, -1, 0},
+    {tkSign, 0, 0, 0},
+    {tkSign, Nan, 0, 0},
+    {tkSinh, 1000, Inf, 0},  // overflow, no code
+    {tkCosh, 0, 1, 0},
+    {tkTanh, 0, 0, 0},
+    {tkCoth, 0, 0, ecNotDefined},
+    {tkCoth, 1, 1 / std::tanh(1.0), 0},
+    {tkSech, 0, 1, 0},
+    {tkSech, 1000, 0, 0},
+    {tkCsch, 0, 0, ecNotDefined},
+    {tkCsch, 1, 1 / std::sinh(1.0), 0},
+    {tkArcsin, 1, Pi / 2, 0},
+    {tkArcsin, -1, -Pi / 2, 0},
+    {tkArcsin, 1.0000001, 0, ecNotDefined},
+    {tkArcsin, -1.0000001, 0, ecNotDefined},
+    {tkArccos, 1, 0, 0},
+    {tkArccos, -1, Pi, 0},
+    {tkArccos, 1.0000001, 0, ecNotDefined},
+    {tkArctan, 1, Pi / 4, 0},
+    {tkArccot, 0, Pi / 2, 0},
+    {tkArccot, 1, Pi / 2 - Pi / 4, 0},
+    {tkArcsec, 1, 0, 0},
+    {tkArcsec, -1, Pi, 0},
+    {tkArcsec, 0, 0, ecNotDefined},
+    {tkArcsec, 0.999, 0, ecNotDefined},
+    {tkArcsec, -0.999, 0, ecNotDefined},
+    {tkArcsec, 2, std::acos(0.5), 0},
+    {tkArccsc, 1, Pi / 2, 0},
+    {tkArccsc, -1, -Pi / 2, 0},
+    {tkArccsc, 0.5, 0, ecNotDefined},
+    {tkArsinh, 0, 0, 0},
+    {tkArsinh, -1e10, std::asinh(-1e10), 0},  // no cancellation to -inf
+    {tkArcosh, 1, 0, 0},
+    {tkArcosh, 0.999, 0, ecNotDefined},
+    {tkArcosh, 1e300, std::acosh(1e300), 0},  // finite, no overflow
+    {tkArtanh, 0.5, std::atanh(0.5), 0},
+    {tkArtanh, 1, 0, ecNotDefined},
+    {tkArtanh, -1, 0, ecNotDefined},
+    {tkArcoth, 2, 0.5 * std::log(3.0), 0},
+    {tkArcoth, 1, 0, ecNotDefined},
+    {tkArcoth, -1, 0, ecNotDefined},
+    {tkArcoth, 0, 0, ecNotDefined},
+    {tkArcoth, -2, -0.5 * std::log(3.0), 0},
+    {tkArsech, 1, 0, 0},
+    {tkArsech, 0.5, std::log((1 + std::sqrt(0.75)) / 0.5), 0},
+    {tkArsech, 0, 0, ecNotDefined},
+    {tkArsech, -0.5, 0, ecNotDefined},
+    {tkArsech, 1.0001, 0, ecNotDefined},
+    {tkArcsch, 0, 0, ecNotDefined},
+    {tkArcsch, 1, std::log(1 + std::sqrt(2.0)), 0},
+    {tkArcsch, -1, -std::log(1 + std::sqrt(2.0)), 0},
+};
+
+TEST(EvalNode, FunctionValuesAndDomainErrors) {
+  for (const auto& c : FunctionCases) {
+    tAnalyse k;
+    tTermPtr t(tAnalyse::NewNode(c.kind, X()));
+    const double v = k.EvalNode(t.get(), c.a);
+    EXPECT_EQ(k.GetError(), c.error) << "kind " << c.kind << " at " << c.a;
+    if (c.error != 0) {
+      EXPECT_EQ(v, 1.0) << "a failing node counts 1.0; kind " << c.kind << " at " << c.a;
+    } else if (std::isnan(c.value) || std::isinf(c.value)) {
+      EXPECT_TRUE(SameDouble(v, c.value)) << "kind " << c.kind << " at " << c.a << ": got " << v;
+    } else {
+      EXPECT_NEAR(v, c.value, 4e-16 * std::max(1.0, std::fabs(c.value)))
+          << "kind " << c.kind << " at " << c.a;
+    }
+  }
+}
+
+struct tPowerCase {
+  double b, e, value;
+  int32_t error;
+};
+
+const tPowerCase PowerCases[] = {
+    {0, -1, 0, ecDivisionByZero},
+    {0, -0.5, 0, ecDivisionByZero},
+    {0, -Inf, 0, ecDivisionByZero},
+    {-1, 0.5, 0, ecNegativeRoot},
+    {-8, 1.0 / 3, 0, ecNegativeRoot},
+    {-1, Nan, 0, ecNegativeRoot},
+    {-3, 2, 9, 0},
+    {-2, 3, -8, 0},
+    {-2, -3, -0.125, 0},
+    {2, -2, 0.25, 0},
+    {0, 0, 1, 0},
+    {Nan, 0, 1, 0},
+    {0, 2, 0, 0},
+    {0, 0.5, 0, 0},
+    {0, Inf, 0, 0},
+    {0, Nan, Nan, 0},
+    {2, 0.5, std::sqrt(2.0), 0},
+    {-1, 2147483647, -1, 0},     // repeated squaring keeps the sign
+    {-1, -2147483647, -1, 0},
+    {-1, 2147483648.0, Nan, 0},  // beyond: exp(e * ln b)
+    {2, 2147483647, Inf, 0},
+    {0.5, 2147483648.0, 0, 0},
+    {1, Inf, Nan, 0},
+    {-2, Inf, Nan, 0},
+    {1e200, 2, Inf, 0},
+    {1e200, -2, 0, 0},
+};
+
+TEST(EvalNode, PowerRules) {
+  for (const auto& c : PowerCases) {
+    tAnalyse k;
+    tTermPtr t(tAnalyse::NewNode(tkPower, Num(c.b), Num(c.e)));
+    const double v = k.EvalNode(t.get(), 0);
+    EXPECT_EQ(k.GetError(), c.error) << c.b << "^" << c.e;
+    const double expected = c.error ? 1.0 : c.value;
+    EXPECT_TRUE(SameDouble(v, expected) || std::fabs(v - expected) <= 4e-16 * std::fabs(expected))
+        << c.b << "^" << c.e << ": expected " << expected << ", got " << v;
+  }
+}
+
+TEST(EvalNode, IntegralPowersMultiplyLikeRepeatedSquaring) {
+  tAnalyse k;
+  const double b = 1.0000001;
+  double expected = 1, sq = b;
+  for (int e = 13; e != 0; e >>= 1) {  // 13 = 1101b
+    if (e & 1) expected *= sq;
+    sq *= sq;
+  }
+  tTermPtr t(tAnalyse::NewNode(tkPower, X(), Num(13)));
+  EXPECT_TRUE(SameDouble(k.EvalNode(t.get(), b), expected));
+}
+
+TEST(EvalNode, NamesAndLeaves) {
+  struct Case {
+    PTermTyp node;
+    double value;
+  } cases[] = {
+      {tAnalyse::NewName("x"), 7},
+      {tAnalyse::NewName("phi"), 7},  // any variable is x
+      {tAnalyse::NewName("_pi"), Pi},
+      {tAnalyse::NewName("_e"), 2.718281828459045},
+      {tAnalyse::NewNode(tkEmpty), 1},
+      {tAnalyse::NewNode(3), 1},
+      {tAnalyse::NewNode(102), 1},
+      {Num(2.5), 2.5},
+  };
+  PTermTyp unknownConstant = tAnalyse::NewName("_q");
+  unknownConstant->IsConstant = true;
+  tTermPtr holder(unknownConstant);
+  tAnalyse k;
+  EXPECT_EQ(k.EvalNode(unknownConstant, 7), 1.0);
+  EXPECT_EQ(k.EvalNode(nullptr, 7), 1.0);
+  for (auto& c : cases) {
+    tTermPtr t(c.node);
+    EXPECT_EQ(k.EvalNode(t.get(), 7), c.value) << "kind " << c.node->Kind << " " << c.node->Name;
+  }
+  EXPECT_EQ(k.GetError(), 0);
+}
+
+TEST(EvalNode, LastFailingNodeWinsAndEvaluationGoesOn) {
+  tAnalyse k;
+  // ln(x) + x^0,5 at -1: ln fails first (2), the root fails last (13).
+  tTermPtr lnFirst(tAnalyse::NewNode(tkSum, tAnalyse::NewNode(tkLn, X()),
+                                     tAnalyse::NewNode(tkPower, X(), Num(0.5))));
+  EXPECT_EQ(k.EvalNode(lnFirst.get(), -1), 2.0);
+  EXPECT_EQ(k.GetError(), ecNegativeRoot);
+  k.ClearError();
+  tTermPtr rootFirst(tAnalyse::NewNode(tkSum, tAnalyse::NewNode(tkPower, X(), Num(0.5)),
+                                       tAnalyse::NewNode(tkLn, X())));
+  EXPECT_EQ(k.EvalNode(rootFirst.get(), -1), 2.0);
+  EXPECT_EQ(k.GetError(), ecNotDefined);
+  k.ClearError();
+  // A failing argument counts 1.0 for its function: sin(ln(0)) = sin(1).
+  tTermPtr nested(tAnalyse::NewNode(tkSin, tAnalyse::NewNode(tkLn, X())));
+  EXPECT_EQ(k.EvalNode(nested.get(), 0), std::sin(1.0));
+  EXPECT_EQ(k.GetError(), ecNotDefined);
+}
+
+PTermTyp Chain(uint32_t kind, int length) {
+  PTermTyp t = X();
+  for (int i = 0; i < length; ++i) t = tAnalyse::NewNode(kind, t);
+  return t;
+}
+
+TEST(EvalNode, DepthIsBoundedByMaxTermDepth) {
+  tAnalyse k;
+  tTermPtr ok(Chain(tkAbs, MaxTermDepth));
+  EXPECT_EQ(k.EvalNode(ok.get(), -2), 2.0);
+  EXPECT_EQ(k.GetError(), 0);
+  tTermPtr deep(Chain(tkAbs, MaxTermDepth + 1));
+  EXPECT_EQ(k.EvalNode(deep.get(), -2), 1.0);
+  EXPECT_EQ(k.GetError(), ecBrackets);
+  // The compiled program agrees, and a very deep tree is no problem for it.
+  k.PlotTerm = Chain(tkAbs, MaxTermDepth + 1);
+  EXPECT_EQ(k.EvaluateAt(-2), 0.0);
+  EXPECT_EQ(k.GetError(), ecBrackets);
+  tAnalyse::FreeTerm(k.PlotTerm);
+  k.PlotTerm = Chain(tkAbs, 200000);
+  EXPECT_EQ(k.EvaluateAt(-2), 0.0);
+  EXPECT_EQ(k.GetError(), ecBrackets);
+}
+
+// ---------------------------------------------------------------------------
+// The compiled program against the tree walk
+// ---------------------------------------------------------------------------
+
+const uint32_t FunctionKinds[] = {tkLn,    tkSin,    tkCos,    tkTan,    tkCot,    tkSec,   tkCsc,
+                                  tkAbs,   tkSign,   tkSinh,   tkCosh,   tkTanh,   tkCoth,  tkSech,
+                                  tkCsch,  tkArcsin, tkArccos, tkArctan, tkArccot, tkArcsec, tkArccsc,
+                                  tkArsinh, tkArcosh, tkArtanh, tkArcoth, tkArsech, tkArcsch};
+
+const double Leaves[] = {0, 1, -1, 2, 3, -8, 0.5, -0.5, 1.0 / 3, 2147483647, -2147483647,
+                         1e300, 2147483648.0, 0.25, 10};
+
+PTermTyp RandomTree(std::mt19937& rng, int depth) {
+  const int pick = static_cast<int>(rng() % (depth <= 0 ? 4 : 12));
+  switch (pick) {
+    case 0:
+    case 1:
+      return X();
+    case 2:
+      return Num(Leaves[rng() % std::size(Leaves)]);
+    case 3: {
+      const int leaf = static_cast<int>(rng() % 4);
+      if (leaf == 0) return tAnalyse::NewName("_pi");
+      if (leaf == 1) return tAnalyse::NewName("_e");
+      if (leaf == 2) return tAnalyse::NewNode(tkEmpty);
+      return tAnalyse::NewName("t");
+    }
+    case 4:
+    case 5:
+      return tAnalyse::NewNode(tkSum, RandomTree(rng, depth - 1), RandomTree(rng, depth - 1));
+    case 6:
+    case 7:
+      return tAnalyse::NewNode(tkProduct, RandomTree(rng, depth - 1), RandomTree(rng, depth - 1));
+    case 8:
+    case 9:
+      return tAnalyse::NewNode(tkPower, RandomTree(rng, depth - 1), RandomTree(rng, depth - 1));
+    default:
+      return tAnalyse::NewNode(FunctionKinds[rng() % std::size(FunctionKinds)],
+                               RandomTree(rng, depth - 1));
+  }
+}
+
+TEST(EvaluateAt, CompiledProgramMatchesTreeWalkBitForBit) {
+  std::mt19937 rng(20240611);
+  const double xs[] = {0, 1, -1, 0.5, -0.5, 2, -3, 1e-3, 100, -1e5, 1e300, Nan, Inf};
+  int errors = 0, values = 0;
+  for (int i = 0; i < 3000; ++i) {
+    tAnalyse k;
+    k.PlotTerm = RandomTree(rng, 1 + i % 7);
+    for (double x : xs) {
+      const double v = k.EvaluateAt(x);
+      const int32_t e = k.GetError();
+      k.ClearError();
+      const double w = k.EvalNode(k.PlotTerm, x);
+      ASSERT_EQ(e, k.GetError()) << "tree " << i << " at " << x;
+      if (e == 0) {
+        ASSERT_TRUE(SameDouble(v, w)) << "tree " << i << " at " << x << ": " << v << " vs " << w;
+        ++values;
+      } else {
+        ASSERT_EQ(v, 0.0);
+        ++errors;
+      }
+    }
+  }
+  // Both outcomes must be well represented for the comparison to mean much.
+  EXPECT_GT(errors, 3000);
+  EXPECT_GT(values, 20000);
+}
+
+TEST(EvaluateAt, WithoutPreparedTreeReportsBadParameter) {
+  tAnalyse k;
+  EXPECT_EQ(k.EvaluateAt(1), 0.0);
+  EXPECT_EQ(k.GetError(), ecBadParameter);
+}
+
+TEST(EvaluateAt, ResetsErrorPerPointAndReturnsZeroOnFailure) {
+  tAnalyse k;
+  k.PlotTerm = tAnalyse::NewNode(tkProduct, Num(1), tAnalyse::NewNode(tkPower, X(), Num(-1)));
+  EXPECT_EQ(k.EvaluateAt(0), 0.0);
+  EXPECT_EQ(k.GetError(), ecDivisionByZero);
+  EXPECT_EQ(k.EvaluateAt(4), 0.25);
+  EXPECT_EQ(k.GetError(), 0);
+}
+
+TEST(EvaluateAt, FollowsAReplacedPlotTerm) {
+  tAnalyse k;
+  tTermPtr first(tAnalyse::NewNode(tkSin, X())), second(tAnalyse::NewNode(tkCos, X()));
+  k.PlotTerm = first.get();
+  EXPECT_EQ(k.EvaluateAt(1), std::sin(1.0));
+  k.PlotTerm = second.get();
+  EXPECT_EQ(k.EvaluateAt(1), std::cos(1.0));
+  k.PlotTerm = nullptr;  // the holders free both
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Prepared plot terms
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct tPointCase {
+  const char* term;
+  double x;
+  double value;  // 0.0 whenever error != 0
+  int32_t error;
+};
+
+const tPointCase PointCases[] = {
+    {"1/x", 0, 0, ecDivisionByZero},
+    {"1/x", 4, 0.25, 0},
+    {"sqrt(x)", -1, 0, ecNegativeRoot},
+    {"sqrt(x)", 4, 2, 0},
+    {"x^0,5", -1, 0, ecNegativeRoot},
+    {"x^2", -3, 9, 0},
+    {"x^3", -2, -8, 0},
+    {"x^-2", 2, 0.25, 0},
+    {"ln(x)", 0, 0, ecNotDefined},
+    {"arcsin(x)", 1, Pi / 2, 0},
+    {"arcsin(x)", 1.0000001, 0, ecNotDefined},
+    {"(-8)^(1/3)", 0, 0, ecNegativeRoot},
+    {"(-8)^(1/3)", 5, 0, ecNegativeRoot},
+    {"0^0", 3, 1, 0},
+    {"x^0", 0, 1, 0},
+    {"phi^2", 3, 9, 0},
+    {"PHI^2", 3, 9, 0},
+    {"sin(Phi)", 1, std::sin(1.0), 0},
+    {"pi", 3, 3, 0},
+    {"_pi", 3, Pi, 0},
+    {"2_pi", 3, 2 * Pi, 0},
+    {"e", 3, std::numbers::e, 0},
+    {"(x)2", 3, 1, 0},
+    {"(x)2", -7, 1, 0},
+    {"2x+1", 3, 7, 0},
+    {"x-1-1", 3, 1, 0},
+    {"8/2/2", 0, 2, 0},
+    {"-x^2", 3, -9, 0},
+    {"abs(x)*sign(x)", -2, -2, 0},
+    {"ln(x)+sqrt(x)", -1, 0, ecNegativeRoot},  // the last failing node wins
+    {"sqrt(x)+ln(x)", -1, 0, ecNotDefined},
+    {"tan(x)", Pi / 2, std::tan(Pi / 2), 0},   // no code for a pole
+    {"sinh(x)", 1000, Inf, 0},
+};
+
+TEST(PrepareTerm, PointValuesAndCodes) {
+  for (const auto& c : PointCases) {
+    tAnalyse k;
+    k.PrepareTerm(c.term);
+    ASSERT_EQ(k.GetError(), 0) << c.term;
+    const double v = k.EvaluateAt(c.x);
+    EXPECT_EQ(k.GetError(), c.error) << c.term << " at " << c.x;
+    EXPECT_TRUE(SameDouble(v, c.value) || std::fabs(v - c.value) <= 4e-16 * std::fabs(c.value))
+        << c.term << " at " << c.x << ": expected " << c.value << ", got " << v;
+  }
+}
+
+TEST(PrepareTerm, RejectedTermsKeepThePreviousTree) {
+  const std::pair<std::string, int32_t> cases[] = {
+      {"", ecBadParameter}, {"   ", ecBadParameter}, {"f(x)", ecUnknownFunction},
+      {"t", ecUnknownFunction}, {"xy", ecUnknownFunction}, {"2E3", ecUnknownFunction},
+      {"2*-3", ecOperator}, {"x+", ecOperator}, {"(x", ecBrackets}, {"()", ecBrackets},
+      {"x$", ecBadCharacter}, {"1,2,3", ecConversion},
+      {std::string(3000, '(') + "x" + std::string(3000, ')'), ecBrackets},
+  };
+  tAnalyse k;
+  k.PrepareTerm("x^2");
+  ASSERT_EQ(k.GetError(), 0);
+  const PTermTyp before = k.PlotTerm;
+  for (const auto& [term, error] : cases) {
+    k.PrepareTerm(term);
+    EXPECT_EQ(k.GetError(), error) << term.substr(0, 20);
+    EXPECT_EQ(k.PlotTerm, before) << term.substr(0, 20);
+    EXPECT_EQ(k.EvaluateAt(3), 9.0) << term.substr(0, 20);
+  }
+  k.PrepareTerm("x^3");
+  EXPECT_EQ(k.GetError(), 0);
+  EXPECT_EQ(k.EvaluateAt(2), 8.0);
+}
+
+TEST(PrepareTerm, PlotsLikeTheFunctionWrittenInCpp) {
+  tAnalyse k;
+  k.PrepareTerm("3,2*cos(x^2)*sin(x)");
+  ASSERT_EQ(k.GetError(), 0);
+  for (double x = -10; x <= 10; x += 0.01) {
+    const double expected = 3.2 * std::cos(x * x) * std::sin(x);
+    ASSERT_NEAR(k.EvaluateAt(x), expected, 1e-15 * 4) << x;
+    ASSERT_EQ(k.GetError(), 0);
+  }
+}
+
+TEST(PrepareTerm, IndependentKernelsEvaluateInParallel) {
+  const char* terms[] = {"3,2*cos(x^2)*sin(x)", "ln(x)+x^-1", "sqrt(x)*arcosh(x)", "exp(-x^2)"};
+  std::vector<std::vector<double>> expected;
+  for (const char* term : terms) {
+    tAnalyse k;
+    k.PrepareTerm(term);
+    auto& values = expected.emplace_back();
+    for (int i = 0; i < 2000; ++i) values.push_back(k.EvaluateAt(i * 0.01 - 5) + k.GetError());
+  }
+  std::vector<std::vector<double>> got(std::size(terms));
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < std::size(terms); ++t)
+    threads.emplace_back([&, t] {
+      tAnalyse k;
+      k.PrepareTerm(terms[t]);
+      for (int i = 0; i < 2000; ++i) got[t].push_back(k.EvaluateAt(i * 0.01 - 5) + k.GetError());
+    });
+  for (auto& th : threads) th.join();
+  for (size_t t = 0; t < std::size(terms); ++t) EXPECT_EQ(got[t], expected[t]) << terms[t];
+}
+
+}  // namespace
