@@ -432,6 +432,8 @@ class tAnalyse {
   /// Numerators of a and b scaled to the lcm of the denominators (stored in
   /// *common when given); the lcm and divisions may set code 1.
   void RatScaledNumerators(const GRaZTyp& a, const GRaZTyp& b, GNZTyp& scaledA, GNZTyp& scaledB, GNZTyp* common);
+  /// Order of abs(a) against abs(b): -1, 0, 1.
+  int RatCompareAbs(const GRaZTyp& a, const GRaZTyp& b);
 
   // numeric evaluation
   // One step of the postfix program EvaluateAt runs instead of walking PlotTerm.
