@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "kernel/u_vtr_kernel.h"
 
@@ -580,6 +581,13 @@ std::vector<uint32_t> NumToChunks(tView x, const tDivContext& c) {
 // Powers and products
 // ---------------------------------------------------------------------------
 
+// The value of at most two digits; larger values saturate.
+uint64_t ToU64(tView a) {
+  a = Trim(a);
+  if (a.size() > 2) return UINT64_MAX;
+  return a.empty() ? 0 : a.size() == 1 ? a[0] : (uint64_t{a[1]} << DigitBits) | a[0];
+}
+
 bool Bit(tView e, size_t i) { return (e[i / DigitBits] >> (i % DigitBits)) & 1; }
 
 size_t BitLength(tView a) {
@@ -775,6 +783,72 @@ tNum RangeProduct(uint64_t lo, uint64_t hi, size_t threshold) {
   return std::move(parts[0]);
 }
 
+// ---------------------------------------------------------------------------
+// Greatest common divisor
+// ---------------------------------------------------------------------------
+
+uint64_t GcdU64(uint64_t a, uint64_t b) {
+  while (b != 0) {
+    a %= b;
+    std::swap(a, b);
+  }
+  return a;
+}
+
+// floor(a / 2^shift) for a value below 2^(shift + 62).
+uint64_t TopBits(tView a, size_t shift) {
+  unsigned __int128 acc = 0;
+  size_t w = shift / DigitBits;
+  for (size_t i = std::min(a.size(), w + 3); i-- > w;) acc = (acc << DigitBits) | a[i];
+  return static_cast<uint64_t>(acc >> (shift % DigitBits));
+}
+
+// |s * x + t * y| for digit-sized cofactors of opposite signs.
+tNum Combine(tView x, int64_t s, tView y, int64_t t) {
+  tNum p(x.size() + 1), q(y.size() + 1);
+  p[x.size()] = MulDigits(tSpan(p).first(x.size()), x, static_cast<uint32_t>(s < 0 ? -s : s));
+  q[y.size()] = MulDigits(tSpan(q).first(y.size()), y, static_cast<uint32_t>(t < 0 ? -t : t));
+  if (s < 0) std::swap(p, q);
+  return CompareDigits(p, q) >= 0 ? SubNum(p, q) : SubNum(q, p);
+}
+
+// Euclid's algorithm after Lehmer: while the numbers are long, the quotients
+// are found from the leading 62 bits alone and applied to the full numbers
+// only when the cofactors fill a digit, so one pass over the digits does the
+// work of about 30 division steps.
+tNum GcdNum(tNum a, tNum b, const tDivContext& c) {
+  if (CompareDigits(a, b) < 0) std::swap(a, b);
+  tNum q, r;
+  constexpr int64_t MaxCofactor = DigitMask;
+  while (b.size() > 2) {
+    size_t shift = BitLength(a) - 62;
+    __int128 x = TopBits(a, shift), y = TopBits(b, shift);
+    int64_t A = 1, B = 0, C = 0, D = 1;
+    // Both quotient bounds agree, so the quotient is the true one.
+    while (y + C > 0 && y + D > 0 && x + A >= 0 && x + B >= 0) {
+      __int128 quotient = (x + A) / (y + C);
+      if (quotient != (x + B) / (y + D)) break;
+      __int128 nextC = A - quotient * C, nextD = B - quotient * D;
+      if (nextC > MaxCofactor || -nextC > MaxCofactor || nextD > MaxCofactor || -nextD > MaxCofactor) break;
+      A = std::exchange(C, static_cast<int64_t>(nextC));
+      B = std::exchange(D, static_cast<int64_t>(nextD));
+      x = std::exchange(y, x - quotient * y);
+    }
+    if (B == 0) {
+      DivModNum(a, b, c, q, r);
+      a = std::move(b);
+      b = std::move(r);
+    } else {
+      tNum nextA = Combine(a, A, b, B);
+      b = Combine(a, C, b, D);
+      a = std::move(nextA);
+    }
+  }
+  if (b.empty()) return a;
+  DivModNum(a, b, c, q, r);
+  return NumFromU64(GcdU64(ToU64(b), ToU64(r)));
+}
+
 // Results beyond this many bits are refused (code 12) before any work: they
 // would exhaust the memory and take hours.
 constexpr double MaxResultBits = 4294967296.0;  // 2^32 bits, 512 MiB
@@ -801,13 +875,6 @@ GNZTyp FromNum(tNum&& a) {
 }
 
 bool IsZero(tView a) { return Trim(a).empty(); }
-
-// The value of at most two digits; larger values saturate.
-uint64_t ToU64(tView a) {
-  a = Trim(a);
-  if (a.size() > 2) return UINT64_MAX;
-  return a.empty() ? 0 : a.size() == 1 ? a[0] : (uint64_t{a[1]} << DigitBits) | a[0];
-}
 
 }  // namespace
 
@@ -888,14 +955,7 @@ GNZTyp tAnalyse::NatMod(const GNZTyp& a, const GNZTyp& b) {
 }
 
 GNZTyp tAnalyse::NatGcd(const GNZTyp& a, const GNZTyp& b) {
-  const tDivContext c = MakeDivContext(KaratsubaThreshold);
-  tNum x = ToNum(a), y = ToNum(b), q, r;
-  while (!y.empty()) {
-    DivModNum(x, y, c, q, r);
-    x = std::move(y);
-    y = std::move(r);
-  }
-  return FromNum(std::move(x));
+  return FromNum(GcdNum(ToNum(a), ToNum(b), MakeDivContext(KaratsubaThreshold)));
 }
 
 GNZTyp tAnalyse::NatLcm(const GNZTyp& a, const GNZTyp& b) {

@@ -1,5 +1,6 @@
 // Exact fractions of naturals with a sign, built on the Nat operations.
 #include <bit>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -48,6 +49,39 @@ double RoundToDouble(unsigned __int128 m, bool sticky, int64_t e) {
   return std::ldexp(static_cast<double>(static_cast<uint64_t>(kept)), static_cast<int>(drop + e));
 }
 
+GNZTyp FromU64(uint64_t v) {
+  GNZTyp r;
+  do {
+    r.push_back(static_cast<uint32_t>(v & 0x7FFFFFFF));
+    v >>= 31;
+  } while (v != 0);
+  return r;
+}
+
+uint64_t GcdU64(uint64_t a, uint64_t b) {
+  while (b != 0) {
+    a %= b;
+    std::swap(a, b);
+  }
+  return a;
+}
+
+// Most fractions in terms are small: with single-digit parts and a nonzero
+// denominator every step below fits 64 bits.
+bool SmallParts(const GRaZTyp& q, uint64_t& num, uint64_t& den) {
+  if (q.Numerator.size() != 1 || q.Denominator.size() != 1 || q.Denominator[0] == 0) return false;
+  num = q.Numerator[0];
+  den = q.Denominator[0];
+  return true;
+}
+
+// num/den in lowest terms, den > 0; zero is 0/1, not negative.
+GRaZTyp ReducedSmall(uint64_t num, uint64_t den, bool negative) {
+  if (num == 0) return GRaZTyp{{1}, {0}, false};
+  uint64_t g = GcdU64(den, num);
+  return GRaZTyp{FromU64(den / g), FromU64(num / g), negative};
+}
+
 }  // namespace
 
 GRaZTyp tAnalyse::RatZero() const { return GRaZTyp{NatOne(), NatZero(), false}; }
@@ -76,6 +110,12 @@ void tAnalyse::RatScaledNumerators(const GRaZTyp& a, const GRaZTyp& b, GNZTyp& s
 }
 
 GRaZTyp tAnalyse::RatAdd(const GRaZTyp& a, const GRaZTyp& b) {
+  uint64_t na, da, nb, db;
+  if (SmallParts(a, na, da) && SmallParts(b, nb, db)) {
+    uint64_t l = da / GcdU64(da, db) * db, sa = na * (l / da), sb = nb * (l / db);
+    if (a.Negative == b.Negative) return ReducedSmall(sa + sb, l, a.Negative);
+    return sa < sb ? ReducedSmall(sb - sa, l, b.Negative) : ReducedSmall(sa - sb, l, a.Negative);
+  }
   GRaZTyp r;
   GNZTyp sa, sb;
   RatScaledNumerators(a, b, sa, sb, &r.Denominator);
@@ -94,28 +134,39 @@ GRaZTyp tAnalyse::RatAdd(const GRaZTyp& a, const GRaZTyp& b) {
 }
 
 GRaZTyp tAnalyse::RatMul(const GRaZTyp& a, const GRaZTyp& b) {
+  uint64_t na, da, nb, db;
+  if (SmallParts(a, na, da) && SmallParts(b, nb, db)) return ReducedSmall(na * nb, da * db, a.Negative != b.Negative);
   GRaZTyp r{NatMul(a.Denominator, b.Denominator), NatMul(a.Numerator, b.Numerator), a.Negative != b.Negative};
   return RatReduce(r);
 }
 
-bool tAnalyse::RatAbsLess(const GRaZTyp& a, const GRaZTyp& b) {
+// Comparing num(a) * den(b) with num(b) * den(a) orders like the numerators
+// scaled to the lcm, without a gcd; a zero denominator takes the lcm way.
+int tAnalyse::RatCompareAbs(const GRaZTyp& a, const GRaZTyp& b) {
+  uint64_t na, da, nb, db;
+  if (SmallParts(a, na, da) && SmallParts(b, nb, db)) {
+    uint64_t left = na * db, right = nb * da;
+    return left < right ? -1 : left > right ? 1 : 0;
+  }
   GNZTyp sa, sb;
-  RatScaledNumerators(a, b, sa, sb, nullptr);
-  return NatLess(sa, sb);
+  if (IsZeroNat(a.Denominator) || IsZeroNat(b.Denominator)) {
+    RatScaledNumerators(a, b, sa, sb, nullptr);
+  } else {
+    sa = NatMul(a.Numerator, b.Denominator);
+    sb = NatMul(b.Numerator, a.Denominator);
+  }
+  return NatLess(sa, sb) ? -1 : NatEqual(sa, sb) ? 0 : 1;
 }
+
+bool tAnalyse::RatAbsLess(const GRaZTyp& a, const GRaZTyp& b) { return RatCompareAbs(a, b) < 0; }
 
 bool tAnalyse::RatLess(const GRaZTyp& a, const GRaZTyp& b) {
   if (a.Negative != b.Negative) return a.Negative;
-  GNZTyp sa, sb;
-  RatScaledNumerators(a, b, sa, sb, nullptr);
-  return a.Negative ? NatLess(sb, sa) : NatLess(sa, sb);
+  return a.Negative ? RatCompareAbs(a, b) > 0 : RatCompareAbs(a, b) < 0;
 }
 
 bool tAnalyse::RatEqual(const GRaZTyp& a, const GRaZTyp& b) {
-  if (a.Negative != b.Negative) return false;
-  GNZTyp sa, sb;
-  RatScaledNumerators(a, b, sa, sb, nullptr);
-  return NatEqual(sa, sb);
+  return a.Negative == b.Negative && RatCompareAbs(a, b) == 0;
 }
 
 // The quotient is computed exactly to 66 bits and rounded once, so a huge

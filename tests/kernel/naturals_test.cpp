@@ -289,6 +289,28 @@ TEST_F(NatTest, GcdTimesLcmIsProduct) {
   EXPECT_EQ(k.GetError(), 0);
 }
 
+// Against Euclid's algorithm spelled out with NatMod, on long numbers with
+// and without a large common factor, of equal and of different lengths, and
+// on Fibonacci neighbours whose quotients are all 1.
+TEST_F(NatTest, GcdMatchesEuclid) {
+  auto euclid = [&](GNZTyp x, GNZTyp y) {
+    while (y != GNZTyp{0}) x = std::exchange(y, k.NatMod(x, y));
+    return x;
+  };
+  for (int i = 0; i < 60; ++i) {
+    GNZTyp common = RandomNat(rng, 1 + rng() % (i % 3 == 0 ? 60 : 3));
+    GNZTyp a = k.NatMul(RandomNat(rng, 1 + rng() % 120), common), b = k.NatMul(RandomNat(rng, 1 + rng() % 120), common);
+    EXPECT_EQ(k.NatGcd(a, b), euclid(a, b)) << "a=" << Show(a) << " b=" << Show(b);
+    EXPECT_EQ(k.NatGcd(b, a), euclid(a, b)) << "a=" << Show(a) << " b=" << Show(b);
+  }
+  GNZTyp f0 = {1}, f1 = {1};
+  for (int i = 0; i < 3000; ++i) f0 = std::exchange(f1, k.NatAdd(f0, f1));
+  EXPECT_EQ(k.NatGcd(f1, f0), GNZTyp{1});
+  GNZTyp g = RandomNat(rng, 30);
+  EXPECT_EQ(k.NatGcd(k.NatMul(f1, g), k.NatMul(f0, g)), g);
+  EXPECT_EQ(k.GetError(), 0);
+}
+
 TEST_F(NatTest, TextRoundTrips) {
   for (uint32_t threshold : {44u, 2u}) {
     k.KaratsubaThreshold = threshold;

@@ -76,6 +76,77 @@ TEST_F(RatTest, AdditionAndProductMatchCrossMultiplication) {
   EXPECT_EQ(k.GetError(), 0);
 }
 
+// Long parts: the result is reduced, zero is 0/1 not negative, and its value
+// passes the cross-multiplication check r * den(a) * den(b) = the sum or
+// product of the cross products.
+TEST_F(RatTest, LongFractionsMatchCrossMultiplication) {
+  auto randomNat = [&](size_t maxDigits) {
+    GNZTyp n(1 + rng() % maxDigits);
+    for (auto& d : n) d = static_cast<uint32_t>(rng() & 0x7FFFFFFF);
+    return k.NatAdd(n, {0});
+  };
+  // Signed a - b as magnitude and sign.
+  auto signedSum = [&](const GNZTyp& x, bool xNeg, const GNZTyp& y, bool yNeg, bool& neg) {
+    if (xNeg == yNeg) {
+      neg = xNeg;
+      return k.NatAdd(x, y);
+    }
+    neg = k.NatLess(x, y) ? yNeg : xNeg;
+    return k.NatLess(x, y) ? k.NatSub(y, x) : k.NatSub(x, y);
+  };
+  for (int i = 0; i < 300; ++i) {
+    GNZTyp common = randomNat(3);
+    GRaZTyp a{k.NatMul(randomNat(4), common), randomNat(5), rng() % 2 == 0};
+    GRaZTyp b{k.NatMul(randomNat(4), common), randomNat(5), rng() % 2 == 0};
+    if (i % 10 == 0) b = GRaZTyp{a.Denominator, a.Numerator, !a.Negative};  // a + b = 0
+    a = k.RatReduce(a);
+    b = k.RatReduce(b);
+    std::string in = Show(k, a) + ", " + Show(k, b);
+    GNZTyp den = k.NatMul(a.Denominator, b.Denominator);
+    bool sumNeg = false;
+    GNZTyp sumNum = signedSum(k.NatMul(a.Numerator, b.Denominator), a.Negative, k.NatMul(b.Numerator, a.Denominator),
+                              b.Negative, sumNeg);
+    GRaZTyp sum = k.RatAdd(a, b), product = k.RatMul(a, b);
+    for (const GRaZTyp* r : {&sum, &product}) {
+      EXPECT_EQ(k.NatGcd(r->Numerator, r->Denominator), GNZTyp{1}) << in << " -> " << Show(k, *r);
+      EXPECT_FALSE(r->Numerator == GNZTyp{0} && r->Negative) << in;
+    }
+    EXPECT_EQ(k.NatMul(sum.Numerator, den), k.NatMul(sumNum, sum.Denominator)) << in << " sum " << Show(k, sum);
+    EXPECT_TRUE(sum.Numerator == GNZTyp{0} || sum.Negative == sumNeg) << in;
+    EXPECT_EQ(k.NatMul(product.Numerator, den), k.NatMul(k.NatMul(a.Numerator, b.Numerator), product.Denominator))
+        << in;
+    EXPECT_EQ(k.RatEqual(sum, a), b.Numerator == GNZTyp{0}) << in;
+    bool less = k.RatLess(a, b);
+    GRaZTyp difference = k.RatAdd(b, GRaZTyp{a.Denominator, a.Numerator, !a.Negative});  // b - a
+    EXPECT_EQ(less, difference.Numerator != GNZTyp{0} && !difference.Negative) << in;
+  }
+  EXPECT_EQ(k.GetError(), 0);
+}
+
+// A zero top digit keeps the value but leaves the machine-word shortcut;
+// both ways must agree.
+TEST_F(RatTest, ShortcutAgreesWithLongWay) {
+  auto padded = [](GRaZTyp q) {
+    q.Numerator.push_back(0);
+    q.Denominator.push_back(0);
+    return q;
+  };
+  auto same = [](const GRaZTyp& x, const GRaZTyp& y) {
+    return x.Numerator == y.Numerator && x.Denominator == y.Denominator && x.Negative == y.Negative;
+  };
+  for (int i = 0; i < 500; ++i) {
+    GRaZTyp a = Q(RandomFrac()), b = Q(RandomFrac());
+    GRaZTyp pa = padded(a), pb = padded(b);
+    std::string in = Show(k, a) + ", " + Show(k, b);
+    EXPECT_TRUE(same(k.RatAdd(a, b), k.RatAdd(pa, pb))) << in;
+    EXPECT_TRUE(same(k.RatMul(a, b), k.RatMul(pa, pb))) << in;
+    EXPECT_EQ(k.RatLess(a, b), k.RatLess(pa, pb)) << in;
+    EXPECT_EQ(k.RatEqual(a, b), k.RatEqual(pa, pb)) << in;
+    EXPECT_EQ(k.RatAbsLess(a, b), k.RatAbsLess(pa, pb)) << in;
+  }
+  EXPECT_EQ(k.GetError(), 0);
+}
+
 TEST_F(RatTest, EdgeCases) {
   struct Case {
     const char* what;
