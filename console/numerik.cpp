@@ -8,32 +8,35 @@
 
 namespace {
 
-// The three passes of Integrate over one block, each out of line on purpose:
-// x87 registers do not survive a call, so a loop that calls EvaluateAt would
-// keep the extended running values in memory and stall on reloading them at
-// every step. Here they stay in registers and meet memory once per block.
+// The running values x and sum of the midpoint loop are two independent
+// chains of extended additions. The plain loop overlaps them; Integrate does
+// the same by computing the next block's midpoints in the pass that adds up
+// the current block's values, while the kernel evaluates whole blocks in
+// between. The pass is out of line on purpose: x87 registers do not survive
+// a call, so the running values stay in registers only inside it.
 
-// Midpoints x + h/2 of `count` steps from x; returns the x after them.
-[[gnu::noinline]] long double Midpoints(long double x, long double h, double* out, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) {
-    out[i] = static_cast<double>(x + 0.5L * h);
+// sum + v*h (or |v|*h) over values[0..count) in order, and the midpoints
+// x + h/2 of the next `nextCount` steps from x into next[], advancing x.
+template <bool Signed>
+[[gnu::noinline]] long double AccumulateAndAdvance(long double sum, long double h,
+                                                   const double* values, int64_t count,
+                                                   long double& xRef, double* next,
+                                                   int64_t nextCount) {
+  auto term = [h](long double v) { return (Signed ? v : std::fabs(v)) * h; };
+  long double x = xRef;
+  const int64_t both = std::min(count, nextCount);
+  int64_t i = 0;
+  for (; i < both; ++i) {
+    sum += term(values[i]);
+    next[i] = static_cast<double>(x + 0.5L * h);
     x += h;
   }
-  return x;
-}
-
-[[gnu::noinline]] void EvaluateBlock(tAnalyse& kernel, const double* xs, double* values,
-                                     int64_t count) {
-  for (int64_t i = 0; i < count; ++i) values[i] = kernel.EvaluateAt(xs[i]);
-}
-
-// sum + v*h (or |v|*h) over the block's values, in order.
-[[gnu::noinline]] long double Accumulate(long double sum, long double h, const double* values,
-                                         int64_t count, bool isSigned) {
-  for (int64_t i = 0; i < count; ++i) {
-    long double v = values[i];
-    sum += (isSigned ? v : std::fabs(v)) * h;
+  for (int64_t j = i; j < count; ++j) sum += term(values[j]);
+  for (int64_t j = i; j < nextCount; ++j) {
+    next[j] = static_cast<double>(x + 0.5L * h);
+    x += h;
   }
+  xRef = x;
   return sum;
 }
 
@@ -48,16 +51,20 @@ long double tNumerik::Integrate(const std::string& term, int64_t steps, bool isS
   long double h = (hi - lo) / static_cast<long double>(steps);
   long double x = lo, sum = 0.0L;
   // Block by block, with the arithmetic and its order of the plain loop
-  // "v := f(x + h/2); sum += v*h; x += h". EvaluateAt clears the kernel's
-  // code at every point, so only the last midpoint's outcome survives, and
-  // undefined points count as 0.
+  // "v := f(x + h/2); sum += v*h; x += h". The kernel's block evaluation
+  // leaves the code EvaluateAt would leave at the last midpoint, and 0 at
+  // undefined points.
   constexpr int64_t BlockSize = 256;
+  auto pass = isSigned ? AccumulateAndAdvance<true> : AccumulateAndAdvance<false>;
   double midpoints[BlockSize], values[BlockSize];
-  for (int64_t start = 0; start < steps; start += BlockSize) {
-    int64_t count = std::min(BlockSize, steps - start);
-    x = Midpoints(x, h, midpoints, count);
-    EvaluateBlock(Kernel, midpoints, values, count);
-    sum = Accumulate(sum, h, values, count, isSigned);
+  int64_t count = std::min(BlockSize, steps);
+  sum = pass(sum, h, values, 0, x, midpoints, count);  // the first block's midpoints
+  for (int64_t done = 0; done < steps;) {
+    Kernel.EvaluateBlock(midpoints, values, static_cast<size_t>(count));
+    done += count;
+    const int64_t nextCount = std::min(BlockSize, steps - done);
+    sum = pass(sum, h, values, count, x, midpoints, nextCount);
+    count = nextCount;
   }
   return isSigned && reversed ? -sum : sum;
 }

@@ -2,9 +2,11 @@
 //
 // PrepareTerm parses the term once and flattens the tree into a postfix
 // program; EvaluateAt runs that program per point on a stack sized at compile
-// time, so a point costs no allocation and no recursion. EvalNode walks the
-// tree itself. Both go through the same value functions below, so they agree
-// bit for bit, and both report errors in post-order (children before their
+// time, so a point costs no allocation and no recursion. EvaluateBlock runs
+// the same program column-wise, one instruction over a whole chunk of points,
+// so cheap terms do not pay the dispatch per point. EvalNode walks the tree
+// itself. All three go through the same value functions below, so they agree
+// bit for bit, and all report errors in post-order (children before their
 // node, left before right), so the last failing node's code is the same.
 #include <cmath>
 #include <algorithm>
@@ -73,24 +75,43 @@ double Power(double b, double e, int32_t& error) {
   return std::exp(e * std::log(b));
 }
 
+// The function kinds that can fail. Block evaluation skips the code
+// bookkeeping for programs without them; DomainFail keeps the list honest.
+constexpr bool HasDomainCheck(uint32_t kind) {
+  switch (kind) {
+    case tkLn: case tkCot: case tkSec: case tkCsc: case tkCoth: case tkCsch: case tkArcsin:
+    case tkArccos: case tkArcsec: case tkArccsc: case tkArcosh: case tkArtanh: case tkArcoth:
+    case tkArsech: case tkArcsch:
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <uint32_t K>
+inline double DomainFail(int32_t& error) {
+  static_assert(HasDomainCheck(K), "a function kind that can fail must be listed in HasDomainCheck");
+  return Fail(error, ecNotDefined);
+}
+
 // The value of function kind K at a, with its domain check.
 template <uint32_t K>
 inline double Function(double a, int32_t& error) {
-  if constexpr (K == tkLn) return a <= 0 ? Fail(error, ecNotDefined) : std::log(a);
+  if constexpr (K == tkLn) return a <= 0 ? DomainFail<K>(error) : std::log(a);
   if constexpr (K == tkSin) return std::sin(a);
   if constexpr (K == tkCos) return std::cos(a);
   if constexpr (K == tkTan) return std::tan(a);
   if constexpr (K == tkCot) {
     const double t = std::tan(a);
-    return t == 0 ? Fail(error, ecNotDefined) : 1.0 / t;
+    return t == 0 ? DomainFail<K>(error) : 1.0 / t;
   }
   if constexpr (K == tkSec) {
     const double c = std::cos(a);
-    return c == 0 ? Fail(error, ecNotDefined) : 1.0 / c;
+    return c == 0 ? DomainFail<K>(error) : 1.0 / c;
   }
   if constexpr (K == tkCsc) {
     const double s = std::sin(a);
-    return s == 0 ? Fail(error, ecNotDefined) : 1.0 / s;
+    return s == 0 ? DomainFail<K>(error) : 1.0 / s;
   }
   if constexpr (K == tkAbs) return std::fabs(a);
   if constexpr (K == tkSign) return a > 0 ? 1.0 : (a < 0 ? -1.0 : 0.0);
@@ -99,35 +120,35 @@ inline double Function(double a, int32_t& error) {
   if constexpr (K == tkTanh) return std::tanh(a);
   if constexpr (K == tkCoth) {
     const double t = std::tanh(a);
-    return t == 0 ? Fail(error, ecNotDefined) : 1.0 / t;
+    return t == 0 ? DomainFail<K>(error) : 1.0 / t;
   }
   if constexpr (K == tkSech) return 1.0 / std::cosh(a);
   if constexpr (K == tkCsch) {
     const double s = std::sinh(a);
-    return s == 0 ? Fail(error, ecNotDefined) : 1.0 / s;
+    return s == 0 ? DomainFail<K>(error) : 1.0 / s;
   }
   if constexpr (K == tkArcsin)
-    return a < -1 || a > 1 ? Fail(error, ecNotDefined) : std::asin(a);
+    return a < -1 || a > 1 ? DomainFail<K>(error) : std::asin(a);
   if constexpr (K == tkArccos)
-    return a < -1 || a > 1 ? Fail(error, ecNotDefined) : std::acos(a);
+    return a < -1 || a > 1 ? DomainFail<K>(error) : std::acos(a);
   if constexpr (K == tkArctan) return std::atan(a);
   if constexpr (K == tkArccot) return std::numbers::pi / 2 - std::atan(a);
   if constexpr (K == tkArcsec)
-    return a > -1 && a < 1 ? Fail(error, ecNotDefined) : std::acos(1.0 / a);
+    return a > -1 && a < 1 ? DomainFail<K>(error) : std::acos(1.0 / a);
   if constexpr (K == tkArccsc)
-    return a > -1 && a < 1 ? Fail(error, ecNotDefined) : std::asin(1.0 / a);
+    return a > -1 && a < 1 ? DomainFail<K>(error) : std::asin(1.0 / a);
   // The inverse hyperbolic functions use the library forms, which stay
   // accurate where ln(a + sqrt(a*a + 1)) and its kin cancel or overflow;
   // the domains are the same.
   if constexpr (K == tkArsinh) return std::asinh(a);
-  if constexpr (K == tkArcosh) return a < 1 ? Fail(error, ecNotDefined) : std::acosh(a);
+  if constexpr (K == tkArcosh) return a < 1 ? DomainFail<K>(error) : std::acosh(a);
   if constexpr (K == tkArtanh)
-    return a <= -1 || a >= 1 ? Fail(error, ecNotDefined) : std::atanh(a);
+    return a <= -1 || a >= 1 ? DomainFail<K>(error) : std::atanh(a);
   if constexpr (K == tkArcoth)
-    return a >= -1 && a <= 1 ? Fail(error, ecNotDefined) : std::atanh(1.0 / a);
+    return a >= -1 && a <= 1 ? DomainFail<K>(error) : std::atanh(1.0 / a);
   if constexpr (K == tkArsech)
-    return a <= 0 || a > 1 ? Fail(error, ecNotDefined) : std::acosh(1.0 / a);
-  if constexpr (K == tkArcsch) return a == 0 ? Fail(error, ecNotDefined) : std::asinh(1.0 / a);
+    return a <= 0 || a > 1 ? DomainFail<K>(error) : std::acosh(1.0 / a);
+  if constexpr (K == tkArcsch) return a == 0 ? DomainFail<K>(error) : std::asinh(1.0 / a);
   return 1.0;
 }
 
@@ -156,6 +177,80 @@ double ConstantValue(const TermTyp& t) {
 }
 
 bool IsBinaryKind(uint32_t kind) { return kind == tkSum || kind == tkProduct || kind == tkPower; }
+
+// Whether a program step can set a code at some point.
+bool StepMayFail(uint32_t op, double value) {
+  if (op == opTooDeep || op == opPower) return true;
+  if (op == opPowerInt) return value < 0;  // 0 to a negative power
+  return IsFunctionKind(op) && HasDomainCheck(op);
+}
+
+// Column loops: one program instruction over the `count` points of a chunk.
+// Each applies the scalar operation of RunEvalProgram per point and keeps the
+// point's code in codes[i]; a failing instruction overwrites it, so the last
+// failing one in program order wins, as in the point-wise run. The code is
+// stored back unconditionally so the compiler may vectorise the cheap ones.
+
+template <uint32_t K>
+void FunctionColumn(double* v, int32_t* codes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    int32_t error = codes[i];
+    v[i] = Function<K>(v[i], error);
+    codes[i] = error;
+  }
+}
+
+void PowerColumn(double* b, const double* e, int32_t* codes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    int32_t error = codes[i];
+    b[i] = Power(b[i], e[i], error);
+    codes[i] = error;
+  }
+}
+
+// b[i] := PowerInt(b[i], n) with the squarings of IntPower done column by
+// column (the bits of n are the same for every point); `square` and `product`
+// are scratch columns. The first factor is taken as is rather than as 1.0 * f,
+// which is the same double.
+void PowerIntColumn(double* b, int64_t n, int32_t* codes, size_t count, double* square,
+                    double* product) {
+  if (n == 0) {
+    std::fill_n(b, count, 1.0);
+    return;
+  }
+  if (n == 2) {  // the common square; b*b is +0 for a zero base, as PowerInt gives
+    for (size_t i = 0; i < count; ++i) b[i] = b[i] * b[i];
+    return;
+  }
+  uint64_t bits = n < 0 ? static_cast<uint64_t>(-n) : static_cast<uint64_t>(n);
+  const double* factor = b;
+  bool started = false;
+  while (true) {
+    if (bits & 1) {
+      if (started) {
+        for (size_t i = 0; i < count; ++i) product[i] = product[i] * factor[i];
+      } else {
+        std::copy_n(factor, count, product);
+        started = true;
+      }
+    }
+    bits >>= 1;
+    if (bits == 0) break;
+    for (size_t i = 0; i < count; ++i) square[i] = factor[i] * factor[i];
+    factor = square;
+  }
+  // PowerInt's cases for a zero base, decided on the base itself: a power
+  // that underflows to 0 is not one.
+  if (n > 0) {
+    for (size_t i = 0; i < count; ++i) b[i] = b[i] == 0 ? 0.0 : product[i];
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const bool zero = b[i] == 0;
+    codes[i] = zero ? ecDivisionByZero : codes[i];
+    b[i] = zero ? 1.0 : 1.0 / product[i];
+  }
+}
 
 }  // namespace
 
@@ -192,6 +287,106 @@ double tAnalyse::EvaluateAt(double x) {
   }
   const double v = RunEvalProgram(EvalProgram, 0, EvalProgram.size(), EvalStack.data(), x, Error);
   return Error != 0 ? 0.0 : v;
+}
+
+void tAnalyse::EvaluateBlock(const double* xs, double* ys, size_t n, int32_t* codes) {
+  if (n == 0) return;
+  if (!PlotTerm) {
+    std::fill_n(ys, n, 0.0);
+    if (codes) std::fill_n(codes, n, ecBadParameter);
+    Error = ecBadParameter;
+    return;
+  }
+  if (EvalProgramTree != PlotTerm) InstallEvalProgram(PlotTerm);
+  const size_t stride = EvalBlockLength;
+  // Operand columns above the bottom one, then the two power scratch columns.
+  EvalBlockColumns.resize((EvalBlockDepth + 1) * stride);
+  EvalBlockCodes.resize(stride);
+  int32_t* pointCodes = EvalBlockCodes.data();
+  for (size_t start = 0; start < n; start += stride) {
+    const size_t count = std::min(stride, n - start);
+    double* out = ys + start;
+    if (!EvalProgramMayFail) {  // the codes stay 0: no bookkeeping
+      RunEvalBlock(xs + start, out, count);
+      if (codes) std::fill_n(codes + start, count, 0);
+      Error = 0;
+      continue;
+    }
+    std::fill_n(pointCodes, count, 0);
+    RunEvalBlock(xs + start, out, count);
+    for (size_t i = 0; i < count; ++i) out[i] = pointCodes[i] != 0 ? 0.0 : out[i];
+    if (codes) std::copy_n(pointCodes, count, codes + start);
+    // Each EvaluateAt clears the code first, so only the last point's stays.
+    Error = pointCodes[count - 1];
+  }
+}
+
+// Runs the program over count <= EvalBlockLength points, one instruction at a
+// time, leaving the values in ys and each point's code in EvalBlockCodes
+// (which must start at 0 when the program may fail, and is not touched
+// otherwise). The bottom operand column is ys; column d > 0 is
+// the (d-1)-th of EvalBlockColumns, and the two after the deepest are scratch.
+void tAnalyse::RunEvalBlock(const double* xs, double* ys, size_t count) {
+  const size_t stride = EvalBlockLength;
+  double* columns = EvalBlockColumns.data();
+  double* square = columns + (EvalBlockDepth - 1) * stride;
+  double* product = square + stride;
+  int32_t* codes = EvalBlockCodes.data();
+  auto column = [&](size_t depth) { return depth == 0 ? ys : columns + (depth - 1) * stride; };
+  size_t depth = 0;  // operands on the stack
+  for (const tEvalStep& step : EvalProgram) {
+    switch (step.Op) {
+      case opNumber:
+        std::fill_n(column(depth++), count, step.Value);
+        break;
+      case opX:
+        std::copy_n(xs, count, column(depth++));
+        break;
+      case opTooDeep:
+        std::fill_n(column(depth++), count, 1.0);
+        std::fill_n(codes, count, ecBrackets);
+        break;
+      case opSum: {
+        const double* r = column(--depth);
+        double* l = column(depth - 1);
+        for (size_t i = 0; i < count; ++i) l[i] = l[i] + r[i];
+        break;
+      }
+      case opProduct: {
+        const double* r = column(--depth);
+        double* l = column(depth - 1);
+        for (size_t i = 0; i < count; ++i) l[i] = l[i] * r[i];
+        break;
+      }
+      case opPower: {
+        const double* e = column(--depth);
+        PowerColumn(column(depth - 1), e, codes, count);
+        break;
+      }
+      case opPowerInt:
+        PowerIntColumn(column(depth - 1), static_cast<int64_t>(step.Value), codes, count, square,
+                       product);
+        break;
+      case opAddConst: {
+        double* v = column(depth - 1);
+        for (size_t i = 0; i < count; ++i) v[i] = v[i] + step.Value;
+        break;
+      }
+      case opMulConst: {
+        double* v = column(depth - 1);
+        for (size_t i = 0; i < count; ++i) v[i] = v[i] * step.Value;
+        break;
+      }
+#define VTR_CASE(k)                                  \
+  case k:                                            \
+    FunctionColumn<k>(column(depth - 1), codes, count); \
+    break;
+        VTR_FUNCTION_KINDS(VTR_CASE)
+#undef VTR_CASE
+      default:
+        break;
+    }
+  }
 }
 
 // Runs a postfix program on `stack` (large enough) and returns its value.
@@ -259,6 +454,15 @@ void tAnalyse::InstallEvalProgram(const TermTyp* tree) {
   EvalProgram = CompileEvalProgram(tree);
   EvalStack.assign(std::max<size_t>(EvalStackNeed(EvalProgram, 0, EvalProgram.size()), 1), 0.0);
   EvalProgramTree = tree;
+  // Chunks of 256 points keep the columns of usual terms in the first-level
+  // cache; a very deep stack gets shorter chunks instead of megabytes.
+  constexpr size_t MaxBlockLength = 256, MaxBlockDoubles = 32768;
+  EvalBlockDepth = EvalStack.size();
+  EvalBlockLength = std::clamp<size_t>(MaxBlockDoubles / (EvalBlockDepth + 1), 1, MaxBlockLength);
+  EvalBlockColumns.clear();  // EvaluateBlock sizes them when it first runs
+  EvalProgramMayFail = std::any_of(EvalProgram.begin(), EvalProgram.end(), [](const tEvalStep& step) {
+    return StepMayFail(step.Op, step.Value);
+  });
 }
 
 double tAnalyse::EvalNode(const TermTyp* node, double x) { return EvalNodeAt(node, x, 0); }

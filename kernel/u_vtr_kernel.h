@@ -272,6 +272,11 @@ class tAnalyse {
   /// code 1, 2 or 13 (5 for a tree deeper than MaxTermDepth) and returns
   /// 0.0; without a prepared tree: code 6 and 0.0.
   double EvaluateAt(double x);
+  /// Values of PlotTerm at xs[0..n) into ys (which must not overlap xs), bit
+  /// for bit what EvaluateAt gives point by point; codes, when given,
+  /// receives each point's code. Error ends as EvaluateAt(xs[n-1]) leaves it
+  /// (1, 2, 13, 5, or 6 without a prepared tree); n = 0 changes nothing.
+  void EvaluateBlock(const double* xs, double* ys, size_t n, int32_t* codes = nullptr);
   /// Value of the tree at x; a failing node counts 1.0 and leaves its code
   /// (1, 2, 13; the last one wins). Deeper than MaxTermDepth: code 5.
   double EvalNode(const TermTyp* node, double x);
@@ -449,6 +454,17 @@ class tAnalyse {
                                double* stack, double x, int32_t& error);
   static size_t EvalStackNeed(const std::vector<tEvalStep>& program, size_t begin, size_t end);
   void InstallEvalProgram(const TermTyp* tree);
+  // EvaluateBlock runs the program one instruction at a time over a chunk of
+  // EvalBlockLength points: operand columns (the bottom one is the caller's
+  // output), two scratch columns for powers, and a code per point, kept only
+  // when a step of the program can fail. Sized on first use after each
+  // install, never per point.
+  size_t EvalBlockLength = 0;
+  size_t EvalBlockDepth = 0;
+  bool EvalProgramMayFail = true;
+  std::vector<double> EvalBlockColumns;
+  std::vector<int32_t> EvalBlockCodes;
+  void RunEvalBlock(const double* xs, double* ys, size_t count);
   double EvalNodeAt(const TermTyp* node, double x, int depth);
 
   // primes

@@ -225,13 +225,15 @@ TEST(Integrate, EqualsThePlainMidpointLoop) {
   struct Case {
     const char* term;
     long double a, b;
-  } cases[] = {{"x^2", 0, 1}, {"sin(x)*x", 3, -2}, {"sqrt(x)", -1, 1}, {"ln(x)", 1, -0.5L}};
+  } cases[] = {{"x^2", 0, 1},     {"sin(x)*x", 3, -2},  {"sqrt(x)", -1, 1},
+               {"ln(x)", 1, -0.5L}, {"ln(x)", -0.5L, 1}, {"1/x", -1, 1},
+               {"x*sin(x)+x^3/(1+x^2)", 0, 2}};
   tNumerik numerik;
   tAnalyse reference;
   for (const auto& c : cases) {
     reference.PrepareTerm(c.term);
     ASSERT_EQ(reference.GetError(), 0) << c.term;
-    for (int64_t n : {1, 2, 255, 256, 257, 513, 1000}) {
+    for (int64_t n : {1, 2, 255, 256, 257, 512, 513, 769, 1000}) {
       for (bool isSigned : {true, false}) {
         long double lo = std::min(c.a, c.b), hi = std::max(c.a, c.b);
         long double h = (hi - lo) / n, x = lo, sum = 0;

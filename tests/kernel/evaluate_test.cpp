@@ -327,6 +327,151 @@ TEST(EvaluateAt, CompiledProgramMatchesTreeWalkBitForBit) {
   EXPECT_GT(values, 20000);
 }
 
+// ---------------------------------------------------------------------------
+// Block evaluation against EvaluateAt point by point
+// ---------------------------------------------------------------------------
+
+// What EvaluateAt gives at each x in turn, and the code it leaves at the end.
+struct tPointwise {
+  std::vector<double> values;
+  std::vector<int32_t> codes;
+  int32_t finalError = 0;
+};
+
+tPointwise EvaluatePointwise(tAnalyse& k, const std::vector<double>& xs) {
+  tPointwise r;
+  for (double x : xs) {
+    r.values.push_back(k.EvaluateAt(x));
+    r.codes.push_back(k.GetError());
+  }
+  r.finalError = k.GetError();
+  return r;
+}
+
+// Runs EvaluateBlock from a stale code and compares every point and the final
+// code with the point-wise run; `what` names the case in a failure.
+void ExpectBlockMatchesPointwise(tAnalyse& k, const std::vector<double>& xs, const std::string& what) {
+  const tPointwise expected = EvaluatePointwise(k, xs);
+  std::vector<double> values(xs.size(), -7.0);
+  std::vector<int32_t> codes(xs.size(), -7);
+  k.Error = 99;
+  k.EvaluateBlock(xs.data(), values.data(), xs.size(), codes.data());
+  ASSERT_EQ(k.GetError(), expected.finalError) << what << ", " << xs.size() << " points";
+  for (size_t i = 0; i < xs.size(); ++i) {
+    ASSERT_EQ(codes[i], expected.codes[i]) << what << ", point " << i << " x = " << xs[i];
+    ASSERT_TRUE(SameDouble(values[i], expected.values[i]))
+        << what << ", point " << i << " x = " << xs[i] << ": expected " << expected.values[i]
+        << ", got " << values[i];
+  }
+  // The code array is optional.
+  std::vector<double> again(xs.size());
+  k.EvaluateBlock(xs.data(), again.data(), xs.size());
+  ASSERT_EQ(k.GetError(), expected.finalError) << what;
+  for (size_t i = 0; i < xs.size(); ++i)
+    ASSERT_TRUE(SameDouble(again[i], values[i])) << what << ", point " << i << " without codes";
+}
+
+// Domain edges of the function kinds and powers, special doubles, and the
+// power exponent range.
+const double EdgeXs[] = {0,       -0.0,        1,         -1,          0.5,     -0.5,   2,
+                         -3,      1e-3,        100,       -1e5,        1e300,   -1e300, 1e-310,
+                         -1e-310, Nan,         Inf,       -Inf,        0.999,   -0.999, 1.0000001,
+                         -1.0000001, Pi / 2,   Pi,        2147483647,  -2147483648.0, 1e-160};
+
+std::vector<double> RandomXs(std::mt19937& rng, size_t count) {
+  std::uniform_real_distribution<double> uniform(-4, 4);
+  std::vector<double> xs;
+  for (size_t i = 0; i < count; ++i)
+    xs.push_back(rng() % 3 == 0 ? uniform(rng) : EdgeXs[rng() % std::size(EdgeXs)]);
+  return xs;
+}
+
+TEST(EvaluateBlock, MatchesEvaluateAtOnRandomTermsBitForBit) {
+  std::mt19937 rng(7041);
+  // Lengths around the chunk of 256 points, so chunk borders are crossed.
+  const size_t lengths[] = {1, 2, 9, 255, 256, 257, 600};
+  int failedPoints = 0, definedPoints = 0;
+  for (int i = 0; i < 1500; ++i) {
+    tAnalyse k;
+    k.PlotTerm = RandomTree(rng, 1 + i % 7);
+    const std::vector<double> xs = RandomXs(rng, lengths[i % std::size(lengths)]);
+    ExpectBlockMatchesPointwise(k, xs, "random tree " + std::to_string(i));
+    if (HasFatalFailure()) return;
+    for (double x : xs) {
+      k.EvaluateAt(x);
+      ++(k.GetError() != 0 ? failedPoints : definedPoints);
+    }
+  }
+  // Both outcomes must be well represented for the comparison to mean much.
+  EXPECT_GT(failedPoints, 20000);
+  EXPECT_GT(definedPoints, 100000);
+}
+
+TEST(EvaluateBlock, PreparedTermsMatchEvaluateAt) {
+  const char* terms[] = {"x^2", "sin(x)", "x*sin(x)+x^3/(1+x^2)", "3,2*cos(x^2)*sin(x)",
+                         "1/x", "x^-3+x^5", "x^2147483647", "(-8)^(1/3)", "sqrt(x)+ln(x)",
+                         "ln(x)+sqrt(x)", "x^x", "arcosh(x)*x^-1", "(x)2", "2_pi", "x^0"};
+  std::mt19937 rng(99);
+  for (const char* term : terms) {
+    tAnalyse k;
+    k.PrepareTerm(term);
+    ASSERT_EQ(k.GetError(), 0) << term;
+    ExpectBlockMatchesPointwise(k, RandomXs(rng, 700), term);
+    // The last point decides the final code, whether it fails or not.
+    ExpectBlockMatchesPointwise(k, {-1, 2, 0}, term);
+    ExpectBlockMatchesPointwise(k, {0, -1, 2}, term);
+  }
+}
+
+// A deep operand stack gets shorter chunks; the values stay the same.
+TEST(EvaluateBlock, DeepTermsMatchEvaluateAt) {
+  tAnalyse k;
+  PTermTyp t = tAnalyse::NewNode(tkLn, X());
+  for (int i = 0; i < 2400; ++i) t = tAnalyse::NewNode(tkSum, X(), t);  // x+(x+(...+ln(x)))
+  k.PlotTerm = t;
+  std::mt19937 rng(5);
+  ExpectBlockMatchesPointwise(k, RandomXs(rng, 300), "x+(x+(...+ln(x))) 2400 deep");
+  tAnalyse::FreeTerm(k.PlotTerm);
+  k.PlotTerm = Chain(tkAbs, MaxTermDepth + 1);  // too deep: code 5 at every point
+  ExpectBlockMatchesPointwise(k, RandomXs(rng, 300), "abs chain deeper than MaxTermDepth");
+  EXPECT_EQ(k.GetError(), ecBrackets);
+}
+
+TEST(EvaluateBlock, WithoutPreparedTreeEveryPointReportsBadParameter) {
+  tAnalyse k;
+  const double xs[] = {1, 2, 3};
+  double ys[] = {5, 5, 5};
+  int32_t codes[] = {0, 0, 0};
+  k.EvaluateBlock(xs, ys, 3, codes);
+  EXPECT_EQ(k.GetError(), ecBadParameter);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ys[i], 0.0) << i;
+    EXPECT_EQ(codes[i], ecBadParameter) << i;
+  }
+}
+
+TEST(EvaluateBlock, NoPointsChangeNothing) {
+  tAnalyse k;
+  k.PrepareTerm("ln(x)");
+  k.EvaluateAt(0);
+  k.EvaluateBlock(nullptr, nullptr, 0);
+  EXPECT_EQ(k.GetError(), ecNotDefined);
+}
+
+TEST(EvaluateBlock, FollowsAReplacedPlotTerm) {
+  tAnalyse k;
+  tTermPtr first(tAnalyse::NewNode(tkSin, X())), second(tAnalyse::NewNode(tkCos, X()));
+  const double x = 1;
+  double y = 0;
+  k.PlotTerm = first.get();
+  k.EvaluateBlock(&x, &y, 1);
+  EXPECT_EQ(y, std::sin(1.0));
+  k.PlotTerm = second.get();
+  k.EvaluateBlock(&x, &y, 1);
+  EXPECT_EQ(y, std::cos(1.0));
+  k.PlotTerm = nullptr;  // the holders free both
+}
+
 TEST(EvaluateAt, WithoutPreparedTreeReportsBadParameter) {
   tAnalyse k;
   EXPECT_EQ(k.EvaluateAt(1), 0.0);
@@ -449,25 +594,36 @@ TEST(PrepareTerm, PlotsLikeTheFunctionWrittenInCpp) {
   }
 }
 
+// Each thread evaluates point by point and block by block in its own kernel.
 TEST(PrepareTerm, IndependentKernelsEvaluateInParallel) {
   const char* terms[] = {"3,2*cos(x^2)*sin(x)", "ln(x)+x^-1", "sqrt(x)*arcosh(x)", "exp(-x^2)"};
+  constexpr int Points = 2000;
+  std::vector<double> xs;
+  for (int i = 0; i < Points; ++i) xs.push_back(i * 0.01 - 5);
   std::vector<std::vector<double>> expected;
   for (const char* term : terms) {
     tAnalyse k;
     k.PrepareTerm(term);
     auto& values = expected.emplace_back();
-    for (int i = 0; i < 2000; ++i) values.push_back(k.EvaluateAt(i * 0.01 - 5) + k.GetError());
+    for (double x : xs) values.push_back(k.EvaluateAt(x) + k.GetError());
   }
-  std::vector<std::vector<double>> got(std::size(terms));
+  std::vector<std::vector<double>> got(std::size(terms)), gotBlock(std::size(terms));
   std::vector<std::thread> threads;
   for (size_t t = 0; t < std::size(terms); ++t)
     threads.emplace_back([&, t] {
       tAnalyse k;
       k.PrepareTerm(terms[t]);
-      for (int i = 0; i < 2000; ++i) got[t].push_back(k.EvaluateAt(i * 0.01 - 5) + k.GetError());
+      for (double x : xs) got[t].push_back(k.EvaluateAt(x) + k.GetError());
+      std::vector<double> values(Points);
+      std::vector<int32_t> codes(Points);
+      k.EvaluateBlock(xs.data(), values.data(), Points, codes.data());
+      for (int i = 0; i < Points; ++i) gotBlock[t].push_back(values[i] + codes[i]);
     });
   for (auto& th : threads) th.join();
-  for (size_t t = 0; t < std::size(terms); ++t) EXPECT_EQ(got[t], expected[t]) << terms[t];
+  for (size_t t = 0; t < std::size(terms); ++t) {
+    EXPECT_EQ(got[t], expected[t]) << terms[t];
+    EXPECT_EQ(gotBlock[t], expected[t]) << terms[t] << " by blocks";
+  }
 }
 
 }  // namespace
