@@ -270,6 +270,29 @@ bool IsPrime64(uint64_t n) {
 using tMulFn = void (*)(uint64_t* out, const uint64_t* a, const uint64_t* b, const uint64_t* n,
                         uint64_t nInv, size_t runtimeLimbs, uint64_t* scratch);
 
+// out := t - n when t (L + 1 limbs, below 2n) is at least n, else t.
+inline void ReduceOnce(uint64_t* out, const uint64_t* t, const uint64_t* n, size_t L) {
+  bool geq = t[L] != 0;
+  if (!geq) {
+    geq = true;  // equal counts as at least
+    for (size_t i = L; i-- > 0;)
+      if (t[i] != n[i]) {
+        geq = t[i] > n[i];
+        break;
+      }
+  }
+  if (geq) {
+    uint64_t borrow = 0;
+    for (size_t i = 0; i < L; ++i) {
+      const tWide d = tWide{t[i]} - n[i] - borrow;
+      out[i] = static_cast<uint64_t>(d);
+      borrow = static_cast<uint64_t>(d >> 64) & 1;
+    }
+  } else {
+    for (size_t i = 0; i < L; ++i) out[i] = t[i];
+  }
+}
+
 // out := a * b / 2^(64 L) mod n (CIOS), a, b < n, out may alias a or b.
 // FixedL > 0 lets the compiler unroll the common sizes.
 template <size_t FixedL>
@@ -302,44 +325,88 @@ void MontMul(uint64_t* out, const uint64_t* a, const uint64_t* b, const uint64_t
     t[L - 1] = static_cast<uint64_t>(s);
     t[L] = t[L + 1] + static_cast<uint64_t>(s >> 64);
   }
-  // t < 2n: subtract n once when needed.
-  bool geq = t[L] != 0;
-  if (!geq) {
-    geq = true;
-    for (size_t i = L; i-- > 0;)
-      if (t[i] != n[i]) {
-        geq = t[i] > n[i];
-        break;
-      }
-  }
-  if (geq) {
-    uint64_t borrow = 0;
-    for (size_t i = 0; i < L; ++i) {
-      const tWide d = tWide{t[i]} - n[i] - borrow;
-      out[i] = static_cast<uint64_t>(d);
-      borrow = static_cast<uint64_t>(d >> 64) & 1;
-    }
-  } else {
-    for (size_t i = 0; i < L; ++i) out[i] = t[i];
-  }
+  ReduceOnce(out, t, n, L);
 }
 
-tMulFn MontMulFor(size_t limbs) {
+// out := a * a / 2^(64 L) mod n: the square with each cross product once,
+// then the reduction limb by limb (about a fifth fewer limb products).
+template <size_t FixedL>
+void MontSqr(uint64_t* out, const uint64_t* a, const uint64_t* n, uint64_t nInv,
+             size_t runtimeLimbs, uint64_t* scratch) {
+  const size_t L = FixedL ? FixedL : runtimeLimbs;
+  uint64_t local[FixedL ? 2 * FixedL + 1 : 1];
+  uint64_t* t = FixedL ? local : scratch;
+  for (size_t i = 0; i < 2 * L + 1; ++i) t[i] = 0;
+  for (size_t i = 0; i + 1 < L; ++i) {  // cross products a[i] a[j], i < j
+    uint64_t carry = 0;
+    for (size_t j = i + 1; j < L; ++j) {
+      const tWide s = tWide{a[i]} * a[j] + t[i + j] + carry;
+      t[i + j] = static_cast<uint64_t>(s);
+      carry = static_cast<uint64_t>(s >> 64);
+    }
+    t[i + L] = carry;
+  }
+  uint64_t shifted = 0;  // doubled, the sum still fits 2L limbs
+  for (size_t k = 0; k < 2 * L; ++k) {
+    const uint64_t next = t[k] >> 63;
+    t[k] = (t[k] << 1) | shifted;
+    shifted = next;
+  }
+  uint64_t carry = 0;
+  for (size_t i = 0; i < L; ++i) {  // plus the squares a[i]^2
+    const tWide sq = tWide{a[i]} * a[i];
+    tWide s = tWide{t[2 * i]} + static_cast<uint64_t>(sq) + carry;
+    t[2 * i] = static_cast<uint64_t>(s);
+    s = tWide{t[2 * i + 1]} + static_cast<uint64_t>(sq >> 64) + static_cast<uint64_t>(s >> 64);
+    t[2 * i + 1] = static_cast<uint64_t>(s);
+    carry = static_cast<uint64_t>(s >> 64);
+  }
+  uint64_t extra = 0;
+  for (size_t i = 0; i < L; ++i) {  // t := (t + m n) / 2^64, L times
+    const uint64_t m = t[i] * nInv;
+    carry = 0;
+    for (size_t j = 0; j < L; ++j) {
+      const tWide s = tWide{m} * n[j] + t[i + j] + carry;
+      t[i + j] = static_cast<uint64_t>(s);
+      carry = static_cast<uint64_t>(s >> 64);
+    }
+    const tWide s = tWide{t[i + L]} + carry + extra;
+    t[i + L] = static_cast<uint64_t>(s);
+    extra = static_cast<uint64_t>(s >> 64);
+  }
+  t[2 * L] = extra;
+  ReduceOnce(out, t + L, n, L);
+}
+
+using tSqrFn = void (*)(uint64_t* out, const uint64_t* a, const uint64_t* n, uint64_t nInv,
+                        size_t runtimeLimbs, uint64_t* scratch);
+
+struct tMontFns {
+  tMulFn Mul;
+  tSqrFn Sqr;
+};
+
+template <size_t FixedL>
+tMontFns MontFns() {
+  return {MontMul<FixedL>, MontSqr<FixedL>};
+}
+
+tMontFns MontFnsFor(size_t limbs) {
   switch (limbs) {
-    case 1: return MontMul<1>;
-    case 2: return MontMul<2>;
-    case 3: return MontMul<3>;
-    case 4: return MontMul<4>;
-    case 5: return MontMul<5>;
-    case 6: return MontMul<6>;
-    case 7: return MontMul<7>;
-    case 8: return MontMul<8>;
-    case 9: return MontMul<9>;
-    case 10: return MontMul<10>;
-    case 11: return MontMul<11>;
-    case 12: return MontMul<12>;
-    case 16: return MontMul<16>;
-    default: return MontMul<0>;
+    case 1: return MontFns<1>();
+    case 2: return MontFns<2>();
+    case 3: return MontFns<3>();
+    case 4: return MontFns<4>();
+    case 5: return MontFns<5>();
+    case 6: return MontFns<6>();
+    case 7: return MontFns<7>();
+    case 8: return MontFns<8>();
+    case 9: return MontFns<9>();
+    case 10: return MontFns<10>();
+    case 11: return MontFns<11>();
+    case 12: return MontFns<12>();
+    case 16: return MontFns<16>();
+    default: return MontFns<0>();
   }
 }
 
@@ -348,8 +415,8 @@ tMulFn MontMulFor(size_t limbs) {
 class tStrongTester {
  public:
   explicit tStrongTester(const GNZTyp& n)
-      : N(ToLimbs(n)), L(N.size()), NInv(NegInverse64(N[0])), Mul(MontMulFor(L)),
-        Scratch(L + 2), X(L), Y(L) {
+      : N(ToLimbs(n)), L(N.size()), NInv(NegInverse64(N[0])), Fns(MontFnsFor(L)),
+        Scratch(2 * L + 1), X(L), Y(L) {
     One.assign(L, 0);
     One[0] = 1;
     for (size_t i = 0; i < 64 * L; ++i) Double(One);  // R mod n
@@ -383,13 +450,13 @@ class tStrongTester {
     }
     bool started = false;
     for (size_t i = DBits; i-- > 0;) {
-      if (started) Mul(X.data(), X.data(), X.data(), N.data(), NInv, L, Scratch.data());
+      if (started) Square(X.data());
       if ((D[i / 64] >> (i % 64)) & 1) {
         MulWord(started ? X.data() : One.data(), a);
         started = true;
       }
     }
-    Mul(X.data(), X.data(), Repair.data(), N.data(), NInv, L, Scratch.data());
+    Mul(X.data(), X.data(), Repair.data());
     return Chain();
   }
 
@@ -403,7 +470,7 @@ class tStrongTester {
     }
     std::vector<uint64_t> base = ToLimbs(a);
     base.resize(L, 0);
-    Mul(base.data(), base.data(), R2.data(), N.data(), NInv, L, Scratch.data());
+    Mul(base.data(), base.data(), R2.data());
     Power(X.data(), base.data());
     return Chain();
   }
@@ -412,9 +479,14 @@ class tStrongTester {
   std::vector<uint64_t> N;
   size_t L;
   uint64_t NInv;
-  tMulFn Mul;
+  tMontFns Fns;
   std::vector<uint64_t> Scratch, X, Y, One, MinusOne, D, Repair, R2;
   size_t S = 0, DBits = 0;
+
+  void Mul(uint64_t* out, const uint64_t* a, const uint64_t* b) {
+    Fns.Mul(out, a, b, N.data(), NInv, L, Scratch.data());
+  }
+  void Square(uint64_t* x) { Fns.Sqr(x, x, N.data(), NInv, L, Scratch.data()); }
 
   // x := 2x mod n
   void Double(std::vector<uint64_t>& x) const {
@@ -467,8 +539,8 @@ class tStrongTester {
   void Power(uint64_t* out, const uint64_t* base) {
     std::copy(base, base + L, out);
     for (size_t i = DBits - 1; i-- > 0;) {
-      Mul(out, out, out, N.data(), NInv, L, Scratch.data());
-      if ((D[i / 64] >> (i % 64)) & 1) Mul(out, out, base, N.data(), NInv, L, Scratch.data());
+      Square(out);
+      if ((D[i / 64] >> (i % 64)) & 1) Mul(out, out, base);
     }
   }
 
@@ -476,7 +548,7 @@ class tStrongTester {
   bool Chain() {
     if (X == One || X == MinusOne) return true;
     for (size_t r = 1; r < S; ++r) {
-      Mul(X.data(), X.data(), X.data(), N.data(), NInv, L, Scratch.data());
+      Square(X.data());
       if (X == MinusOne) return true;
       if (X == One) return false;
     }

@@ -270,7 +270,8 @@ class tAnalyse {
   /// success, else 6 (empty), 3, 4, 5, 9 or 17, and PlotTerm stays as it was.
   void PrepareTerm(std::string term);
   /// Value of PlotTerm at x; resets Error first. An undefined point leaves
-  /// code 1, 2 or 13 and returns 0.0; without a prepared tree: code 6, 0.0.
+  /// code 1, 2 or 13 (5 for a tree deeper than MaxTermDepth) and returns
+  /// 0.0; without a prepared tree: code 6 and 0.0.
   double EvaluateAt(double x);
   /// Value of the tree at x; a failing node counts 1.0 and leaves its code
   /// (1, 2, 13; the last one wins). Deeper than MaxTermDepth: code 5.
@@ -279,18 +280,20 @@ class tAnalyse {
   // --- primes (primes.cpp) -------------------------------------------------
   /// Primality of a machine integer (exact).
   static bool SmallIsPrime(uint64_t n);
-  /// The first prime above the odd number at or below n (3 for n < 3).
+  /// The smallest odd prime above n (3 for n < 3); wraps around at 2^64.
   static uint64_t SmallNextPrime(uint64_t n);
   /// One strong test of n with witness a; n even, a >= n or a < 2: code 16.
   bool MillerRabin(const GNZTyp& n, const GNZTyp& a);
-  /// Up to `rounds` strong tests with random witnesses; n < 3 or even: code 16.
+  /// Up to `rounds` strong tests with witnesses from NatRandomBelow; n < 3
+  /// or even: code 16 and false.
   bool ProbablePrime(const GNZTyp& n, int rounds);
   /// Primality: exact below 2^31, strong tests by the primes below
   /// 2*(21*digits)^2 above. Sets no code.
   bool IsPrime(const GNZTyp& n);
-  /// The smallest prime above n (2 for n < 2).
+  /// The smallest prime above n (2 for n < 2); candidates above a one-digit
+  /// n are tested with IsPrime, otherwise with ProbablePrime(25).
   GNZTyp NextPrime(const GNZTyp& n);
-  /// The largest prime below n; n < 3: code 12 and result 1.
+  /// The largest prime below n (tested like NextPrime); n < 3: code 12, 1.
   GNZTyp PrevPrime(const GNZTyp& n);
   /// The primes from a to b (2 first when a < 3); b below the odd start: code 12.
   GNZListeTyp PrimeList(const GNZTyp& a, const GNZTyp& b);
@@ -358,6 +361,59 @@ class tAnalyse {
   // --- equation solver (solve.cpp) -----------------------------------------
 
   // --- number-theory and arithmetic commands (number_commands.cpp) ---------
+  // The console commands on naturals, and (symbolic_commands.cpp) the console
+  // side of the symbolic commands. Arguments are texts as the console splits
+  // them; on any error the answer is "" and Error holds the code.
+  /// "div(": a div b; codes 7, 1.
+  std::string DivCommand(const std::string& a, const std::string& b);
+  /// "mod(": a mod b; codes 7, 1.
+  std::string ModCommand(const std::string& a, const std::string& b);
+  /// "ggt(": greatest common divisor; code 7.
+  std::string GcdCommand(const std::string& a, const std::string& b);
+  /// "kgv(": least common multiple; codes 7, 1 (kgv(0;0)).
+  std::string LcmCommand(const std::string& a, const std::string& b);
+  /// "fakultaet(": n!; codes 7, 12 (more than 9 characters).
+  std::string FactorialCommand(const std::string& n);
+  /// "nueberk(": n over k; codes 7, 12 (more than 9 characters), 20 (n < k).
+  std::string BinomialCommand(const std::string& n, const std::string& k);
+  /// "potenzmodulo(": a^e mod m; codes 7, 1 (m = 0).
+  std::string PowerModCommand(const std::string& a, const std::string& e, const std::string& m);
+  /// "istprim(": "wahr" or "falsch"; code 7.
+  std::string IsPrimeCommand(const std::string& n);
+  /// "millerrabinprim(" and "millerrabinitera(": one round with witness a,
+  /// "wahr" or "falsch"; codes 7, 16.
+  std::string MillerRabinCommand(const std::string& n, const std::string& a);
+  /// "primdanach(": the smallest prime above n; code 7.
+  std::string NextPrimeCommand(const std::string& n);
+  /// "primdavor(": the largest prime below n; codes 7, 12 (n < 3).
+  std::string PrevPrimeCommand(const std::string& n);
+  /// "primzahlliste(": "[ p1 p2 ... ]" for the primes from a to b; codes 7, 12.
+  std::string PrimeListCommand(const std::string& a, const std::string& b);
+  /// "primfaktorzerlegung(": the factorisation written exactly; codes 7, 12.
+  std::string PrimeFactorsCommand(const std::string& n);
+  /// "zufallszahl(": a random natural below n; code 7.
+  std::string RandomCommand(const std::string& n);
+  /// "basiswechsel(": the number text read in base `from`, written in base
+  /// `to`; codes 7, 12, 9 (bad digit), 15 (no digits at all).
+  std::string ChangeBaseCommand(const std::string& from, const std::string& to,
+                                const std::string& number);
+  /// "diff(" term; variable: the first derivative written exactly; codes of
+  /// Normalize, ParseTerm and Simplify.
+  std::string DiffCommand(const std::string& term, const std::string& variable);
+  /// "diff(" term; variable; n: the n-th derivative, n = 0 gives the
+  /// normalised term; code 7 for n not natural or longer than 5 characters.
+  std::string DiffCommand(const std::string& term, const std::string& variable,
+                          const std::string& n);
+  /// "entw(": the expanded term written exactly; codes of Normalize, ParseTerm
+  /// and Simplify.
+  std::string ExpandCommand(const std::string& term);
+  /// "loese(": "L={s1;s2;...}" or "L={}"; codes 19 (no usable "="), 9 (empty
+  /// variable) and those of Normalize and ParseTerm.
+  std::string SolveCommand(const std::string& equation, const std::string& variable);
+  /// "taylor(": the Taylor polynomial written exactly; code 7 for an order
+  /// that is not natural or longer than 9 characters.
+  std::string TaylorCommand(const std::string& term, const std::string& variable,
+                            const std::string& point, const std::string& order);
 
  private:
   // --- private helpers, one block per topic, same order as above ----------
@@ -411,5 +467,20 @@ class tAnalyse {
   // equation solver
 
   // number commands
+  /// Code 7 unless every text is natural.
+  bool NaturalArguments(std::initializer_list<const std::string*> args);
+  /// Value of a text of at most 9 decimal digits (fits in 32 bits).
+  static uint32_t ShortDecimalValue(const std::string& text);
+  /// Value of a natural text of at most 9 characters; code 12 when longer.
+  bool SmallNatural(const std::string& text, uint32_t& value);
+  /// Applies a one-natural operation to a natural text.
+  std::string NaturalOperation(const std::string& a, GNZTyp (tAnalyse::*op)(const GNZTyp&));
+  /// Applies a two-natural operation to two natural texts.
+  std::string NaturalOperation(const std::string& a, const std::string& b,
+                               GNZTyp (tAnalyse::*op)(const GNZTyp&, const GNZTyp&));
+  /// Normalises and parses a command argument; null (and Error) on failure.
+  PTermTyp ParseArgument(const std::string& text);
+  /// Writes a tree exactly and releases it.
+  std::string WriteExact(PTermTyp& T);
 
 };
