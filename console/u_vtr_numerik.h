@@ -60,7 +60,7 @@ class tNumerik {
 
   /// Midpoint-rule integral of a plot term from a to b with `steps` steps; the
   /// integral of abs(f) unless `isSigned`; negated when signed and a > b.
-  /// Leaves its outcome in Kernel.Error: a preparation code (3..6, 9; the
+  /// Leaves its outcome in Kernel.Error: a preparation code (3..6, 9, 17; the
   /// result is then 0) or the code of the last midpoint (1, 2, 13). Does not
   /// touch Error.
   long double Integrate(const std::string& term, int64_t steps, bool isSigned, long double a,
