@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <span>
 #include <utility>
 
@@ -129,17 +128,6 @@ uint32_t MulDigits(tSpan r, tView a, uint32_t d) {
   return static_cast<uint32_t>(carry);
 }
 
-// r[0, a.size()) += a * d; returns the carry digit for r[a.size()].
-uint32_t AddMulDigits(tSpan r, tView a, uint32_t d) {
-  uint64_t carry = 0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    uint64_t acc = uint64_t{r[i]} + uint64_t{a[i]} * d + carry;
-    r[i] = static_cast<uint32_t>(acc & DigitMask);
-    carry = acc >> DigitBits;
-  }
-  return static_cast<uint32_t>(carry);
-}
-
 // r[0, a.size()) -= a * d; returns what must still be subtracted from
 // r[a.size()] (at most 2^31).
 uint32_t SubMulDigits(tSpan r, tView a, uint32_t d) {
@@ -156,10 +144,34 @@ uint32_t SubMulDigits(tSpan r, tView a, uint32_t d) {
 }
 
 // r = a * b by rows, r.size() == a.size() + b.size().
+// Each result digit (column) sums its digit products in 128 bits and
+// carries once, instead of carrying after every product.
 void MulSchoolbook(tSpan r, tView a, tView b) {
-  std::fill(r.begin(), r.end(), 0u);
-  for (size_t j = 0; j < b.size(); ++j)
-    if (b[j] != 0) r[j + a.size()] = AddMulDigits(r.subspan(j), a, b[j]);
+  size_t an = a.size(), bn = b.size();
+  unsigned __int128 acc = 0;
+  for (size_t k = 0; k + 1 < an + bn; ++k) {
+    size_t last = std::min(k, an - 1);
+    for (size_t i = k >= bn ? k - bn + 1 : 0; i <= last; ++i) acc += uint64_t{a[i]} * b[k - i];
+    r[k] = static_cast<uint32_t>(acc) & DigitMask;
+    acc >>= DigitBits;
+  }
+  r[an + bn - 1] = static_cast<uint32_t>(acc);
+}
+
+// r = a * a, r.size() == 2 * a.size(): each product a[i] * a[j] with i < j
+// counts twice, so a column needs half the products.
+void SqrSchoolbook(tSpan r, tView a) {
+  size_t n = a.size();
+  unsigned __int128 acc = 0;
+  for (size_t k = 0; k + 1 < 2 * n; ++k) {
+    unsigned __int128 cross = 0;
+    for (size_t i = k >= n ? k - n + 1 : 0; 2 * i < k; ++i) cross += uint64_t{a[i]} * a[k - i];
+    acc += 2 * cross;
+    if (k % 2 == 0) acc += uint64_t{a[k / 2]} * a[k / 2];
+    r[k] = static_cast<uint32_t>(acc) & DigitMask;
+    acc >>= DigitBits;
+  }
+  r[2 * n - 1] = static_cast<uint32_t>(acc);
 }
 
 // r = |x - y|; r.size() >= both trimmed lengths. Returns true when x < y.
@@ -187,13 +199,17 @@ size_t MulScratchSize(size_t n) { return 6 * n + 1024; }
 //                                                         differences have the
 //                                                         same sign
 //
-// so three half-size products replace four. A factor much shorter than the
-// other multiplies slice by slice instead.
+// so three half-size products replace four; a square needs three half-size
+// squares. A factor much shorter than the other multiplies slice by slice.
 void MulRecursive(tSpan r, tView a, tView b, size_t threshold, uint32_t* scratch) {
   if (a.size() < b.size()) std::swap(a, b);
   size_t an = a.size(), bn = b.size();
+  const bool square = a.data() == b.data() && an == bn;
   if (bn < threshold) {
-    MulSchoolbook(r, a, b);
+    if (square)
+      SqrSchoolbook(r, a);
+    else
+      MulSchoolbook(r, a, b);
     return;
   }
   size_t h = (an + 1) / 2;
@@ -214,11 +230,12 @@ void MulRecursive(tSpan r, tView a, tView b, size_t threshold, uint32_t* scratch
   tSpan da(scratch, h), db(scratch + h, h), middle(scratch + 2 * h, 2 * h + 1);
   tSpan dd(scratch + 4 * h + 1, 2 * h);
   bool aNeg = AbsDiff(da, a0, a1);
-  bool bNeg = AbsDiff(db, b1, b0);
+  // For a square, |b1-b0| = |a1-a0| with the opposite sign.
+  bool bNeg = square ? !aNeg : AbsDiff(db, b1, b0);
   std::copy_n(r.begin(), 2 * h, middle.begin());
   middle[2 * h] = 0;
   AddInto(middle, r.subspan(2 * h));
-  MulRecursive(dd, da, db, threshold, scratch + 6 * h + 1);
+  MulRecursive(dd, da, square ? da : db, threshold, scratch + 6 * h + 1);
   if (aNeg == bNeg)
     AddInto(middle, dd);
   else
@@ -228,10 +245,13 @@ void MulRecursive(tSpan r, tView a, tView b, size_t threshold, uint32_t* scratch
   AddInto(upper, tView(middle).first(std::min(middle.size(), upper.size())));
 }
 
-// r = a * b, r.size() == a.size() + b.size().
+// r = a * b, r.size() == a.size() + b.size(); a and b may be the same view.
 void MulDigitsFull(tSpan r, tView a, tView b, size_t threshold) {
   if (std::min(a.size(), b.size()) < threshold) {
-    MulSchoolbook(r, a.size() >= b.size() ? a : b, a.size() >= b.size() ? b : a);
+    if (a.data() == b.data() && a.size() == b.size())
+      SqrSchoolbook(r, a);
+    else
+      MulSchoolbook(r, a.size() >= b.size() ? a : b, a.size() >= b.size() ? b : a);
     return;
   }
   std::vector<uint32_t> scratch(MulScratchSize(std::max(a.size(), b.size())));
@@ -876,6 +896,18 @@ GNZTyp FromNum(tNum&& a) {
 
 bool IsZero(tView a) { return Trim(a).empty(); }
 
+// Digits of 2^31 or more break the invariants that division, gcd and powers
+// rely on. Such a foreign array is read with its digits cut to 31 bits, so
+// it gives a wrong number but never a crash or an endless loop.
+tView Sane(const GNZTyp& a, tNum& storage) {
+  tView v = Trim(a);
+  if (std::all_of(v.begin(), v.end(), [](uint32_t d) { return d <= DigitMask; })) return v;
+  storage.assign(v.begin(), v.end());
+  for (auto& d : storage) d &= DigitMask;
+  TrimNum(storage);
+  return storage;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -928,7 +960,8 @@ GNZTyp tAnalyse::NatMulDigit(const GNZTyp& a, uint32_t d) {
 }
 
 void tAnalyse::NatDivMod(const GNZTyp& a, const GNZTyp& b, GNZTyp* quotient, GNZTyp* remainder) {
-  tView x = Trim(a), y = Trim(b);
+  tNum xs, ys;
+  tView x = Sane(a, xs), y = Sane(b, ys);
   if (y.empty()) {
     // Division by zero: quotient 1; remainder 1, or 0 for 0 mod 0.
     Error = ecDivisionByZero;
@@ -955,7 +988,8 @@ GNZTyp tAnalyse::NatMod(const GNZTyp& a, const GNZTyp& b) {
 }
 
 GNZTyp tAnalyse::NatGcd(const GNZTyp& a, const GNZTyp& b) {
-  return FromNum(GcdNum(ToNum(a), ToNum(b), MakeDivContext(KaratsubaThreshold)));
+  tNum xs, ys;
+  return FromNum(GcdNum(ToNum(Sane(a, xs)), ToNum(Sane(b, ys)), MakeDivContext(KaratsubaThreshold)));
 }
 
 GNZTyp tAnalyse::NatLcm(const GNZTyp& a, const GNZTyp& b) {
@@ -963,7 +997,8 @@ GNZTyp tAnalyse::NatLcm(const GNZTyp& a, const GNZTyp& b) {
 }
 
 GNZTyp tAnalyse::NatPower(const GNZTyp& a, const GNZTyp& e) {
-  tView x = Trim(a), y = Trim(e);
+  tNum xs, ys;
+  tView x = Sane(a, xs), y = Sane(e, ys);
   if (y.empty()) return NatOne();
   if (x.empty() || (x.size() == 1 && x[0] == 1)) return FromView(x);
   if (static_cast<double>(BitLength(x) - 1) * (y.size() > 2 ? 1e30 : static_cast<double>(ToU64(y))) > MaxResultBits) {
@@ -982,10 +1017,11 @@ GNZTyp tAnalyse::NatPowerMod(const GNZTyp& a, const GNZTyp& e, const GNZTyp& m) 
   if (IsZero(e)) return NatOne();
   GNZTyp base = NatMod(a, m);
   if (IsZero(m)) return base;  // code 1 is set; x mod 0 keeps giving x (0 or 1)
-  tView modulus = Trim(m);
+  tNum ms, es;
+  tView modulus = Sane(m, ms);
   if (modulus.size() == 1 && modulus[0] == 1) return NatZero();
   if (IsZero(base)) return NatZero();
-  return FromNum(PowerModNum(Trim(base), Trim(e), modulus, MakeDivContext(KaratsubaThreshold)));
+  return FromNum(PowerModNum(Trim(base), Sane(e, es), modulus, MakeDivContext(KaratsubaThreshold)));
 }
 
 GNZTyp tAnalyse::NatFactorial(uint32_t n) {
@@ -1076,7 +1112,8 @@ GNZTyp tAnalyse::DecimalDigitsToNat(const std::vector<uint8_t>& digits) {
 }
 
 std::vector<uint8_t> tAnalyse::NatToDecimalDigits(const GNZTyp& a) {
-  std::vector<uint32_t> chunks = NumToChunks(a, MakeDivContext(KaratsubaThreshold));
+  tNum storage;
+  std::vector<uint32_t> chunks = NumToChunks(Sane(a, storage), MakeDivContext(KaratsubaThreshold));
   std::vector<uint8_t> digits;
   digits.reserve(chunks.size() * DecimalChunkDigits);
   for (uint32_t c : chunks)

@@ -120,7 +120,7 @@ std::string tAnalyse::Normalize(std::string s) {
         } else if (ch == '-' && prev == '^') {
           // x^-y...: bracket the negative exponent up to the next operator
           // outside brackets, x^-x^2 -> x^(-x)^2
-          s.insert(p, "(");
+          s.insert(s.begin() + p, '(');
           ++brackets;
           prev = '(';
           ++p;
@@ -134,7 +134,7 @@ std::string tAnalyse::Normalize(std::string s) {
               break;
             }
           }
-          s.insert(close, ")");
+          s.insert(s.begin() + close, ')');
         } else {
           Error = ecOperator;
         }
@@ -152,13 +152,13 @@ std::string tAnalyse::Normalize(std::string s) {
     // 7. implicit multiplication: 2x, 2(x), (x)(y), 2_pi
     if (hasPrev && (IsDigitChar(prev) || prev == ',' || prev == ')') &&
         (ch == '(' || IsLetterChar(ch) || ch == '_')) {
-      s.insert(p, "*");
+      s.insert(s.begin() + p, '*');
       ++p;
     }
     // 8. a lone "e" is Euler's number
     if (ch == 'e' && !prevIs('_') && !(hasPrev && IsLetterChar(prev)) &&
         (p + 1 >= s.size() || !IsLetterChar(s[p + 1]))) {
-      s.insert(p, "_");
+      s.insert(s.begin() + p, '_');
       ++p;
       prev = '_';
     }
@@ -263,7 +263,9 @@ PTermTyp tAnalyse::ParseNumber(const std::string& s) {
   } else {
     std::string digits = s.substr(0, comma) + s.substr(comma + 1);
     t->Value.Numerator = TextToNat(digits.empty() ? "0" : digits);
-    t->Value.Denominator = TextToNat("1" + std::string(s.size() - comma - 1, '0'));
+    std::string tenPower(s.size() - comma, '0');  // "1" followed by one "0" per decimal
+    tenPower[0] = '1';
+    t->Value.Denominator = TextToNat(tenPower);
     t->Value = RatReduce(t->Value);
   }
   t->Value.Negative = false;

@@ -140,6 +140,7 @@ TEST_F(NatTest, EdgeCasesWithoutError) {
       {"digits 3,2,1", k.DecimalDigitsToNat({3, 2, 1}), {123}},
       {"no digits", k.DecimalDigitsToNat({}), {0}},
       {"digits 0,0", k.DecimalDigitsToNat({0, 0}), {0}},
+      {"digit values above 9 fold as value*10+digit", k.DecimalDigitsToNat({15, 1}), {25}},
       {"unnormalised digits", k.NatAdd({5, 0, 0}, {0}), {5}},
   };
   for (const auto& c : cases) {
@@ -255,6 +256,9 @@ TEST_F(NatTest, KaratsubaEqualsSchoolbook) {
       EXPECT_EQ(karatsuba, schoolbook) << "threshold " << threshold << ", sizes " << s.a << " x " << s.b
                                        << "\na=" << Show(a) << "\nb=" << Show(b);
       EXPECT_EQ(k.NatMul(b, a), schoolbook) << "commuted, threshold " << threshold;
+      // A factor times itself takes the squaring path; a copy does not.
+      const GNZTyp copy = a;
+      EXPECT_EQ(k.NatMul(a, a), k.NatMul(a, copy)) << "square, threshold " << threshold << "\na=" << Show(a);
       // Leading zero limbs inside the recursion: a factor with a zero top half.
       GNZTyp sparse = a;
       std::fill(sparse.begin() + static_cast<long>(sparse.size() / 2), sparse.end() - 1, 0u);
@@ -422,6 +426,28 @@ TEST_F(NatTest, HugeResultsAreRefused) {
   EXPECT_EQ(k.NatPower({0}, {0, 0, 1}), GNZTyp{0});
   EXPECT_EQ(k.NatBinomial(0xFFFFFFFF, 0xFFFFFFFE), k.NatFromInt(0xFFFFFFFF));
   EXPECT_EQ(k.NatBinomial(0xFFFFFFFF, 2), k.NatDiv(k.NatMul(k.NatFromInt(0xFFFFFFFF), k.NatFromInt(0xFFFFFFFE)), {2}));
+  EXPECT_EQ(k.GetError(), 0);
+}
+
+// Arrays from outside the arithmetic: empty, leading zeros, digits of 2^31
+// or more. Empty and padded arrays keep their value; foreign digits are cut
+// to 31 bits. Nothing may crash or hang (the sanitizer build watches).
+TEST_F(NatTest, ForeignArrays) {
+  const GNZTyp empty, padded = {7, 0, 0}, foreign = {0xFFFFFFFF, 0x80000005}, masked = {0x7FFFFFFF, 5};
+  EXPECT_EQ(k.NatAdd(empty, padded), GNZTyp{7});
+  EXPECT_EQ(k.NatMul(padded, padded), GNZTyp{49});
+  EXPECT_EQ(k.NatDiv(padded, empty), GNZTyp{1});
+  EXPECT_EQ(k.GetError(), ecDivisionByZero);
+  k.ClearError();
+  EXPECT_EQ(k.NatToText(empty), "0");
+  EXPECT_TRUE(k.NatEqual(empty, {0}));
+  EXPECT_EQ(k.NatDiv(foreign, {3}), k.NatDiv(masked, {3}));
+  EXPECT_EQ(k.NatMod({1, 2, 3}, foreign), k.NatMod({1, 2, 3}, masked));
+  EXPECT_EQ(k.NatGcd(foreign, {9, 1}), k.NatGcd(masked, {9, 1}));
+  EXPECT_EQ(k.NatGcd({0x80000000}, {6}), GNZTyp{6});
+  EXPECT_EQ(k.NatPowerMod({3}, foreign, {11, 1}), k.NatPowerMod({3}, masked, {11, 1}));
+  EXPECT_EQ(k.NatPowerMod({3}, {5}, foreign), k.NatPowerMod({3}, {5}, masked));
+  EXPECT_EQ(k.NatToText(foreign), k.NatToText(masked));
   EXPECT_EQ(k.GetError(), 0);
 }
 
