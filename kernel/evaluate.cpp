@@ -193,6 +193,10 @@ bool StepMayFail(uint32_t op, double value) {
 
 template <uint32_t K>
 void FunctionColumn(double* v, int32_t* codes, size_t count) {
+  if constexpr (!HasDomainCheck(K)) {
+    for (size_t i = 0; i < count; ++i) v[i] = Function<K>(v[i], codes[i]);
+    return;
+  }
   for (size_t i = 0; i < count; ++i) {
     int32_t error = codes[i];
     v[i] = Function<K>(v[i], error);
@@ -240,15 +244,17 @@ void PowerIntColumn(double* b, int64_t n, int32_t* codes, size_t count, double* 
     factor = square;
   }
   // PowerInt's cases for a zero base, decided on the base itself: a power
-  // that underflows to 0 is not one.
-  if (n > 0) {
-    for (size_t i = 0; i < count; ++i) b[i] = b[i] == 0 ? 0.0 : product[i];
-    return;
+  // that underflows to 0 is not one. The reciprocal is taken for every point
+  // in a pass of its own (floating-point traps are masked), so that this pass
+  // and the selects vectorise.
+  if (n < 0) {
+    for (size_t i = 0; i < count; ++i) product[i] = 1.0 / product[i];
+    for (size_t i = 0; i < count; ++i) codes[i] = b[i] == 0 ? ecDivisionByZero : codes[i];
   }
+  const double zeroBase = n < 0 ? 1.0 : 0.0;
   for (size_t i = 0; i < count; ++i) {
-    const bool zero = b[i] == 0;
-    codes[i] = zero ? ecDivisionByZero : codes[i];
-    b[i] = zero ? 1.0 : 1.0 / product[i];
+    const double power = product[i];
+    b[i] = b[i] == 0 ? zeroBase : power;
   }
 }
 
