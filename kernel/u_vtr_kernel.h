@@ -312,8 +312,21 @@ class tAnalyse {
   std::vector<uint32_t> ChangeBase(uint32_t from, uint32_t to, const std::vector<uint32_t>& digits);
 
   // --- canonical order (term_order.cpp) ------------------------------------
+  /// True when a must stand before b in a sum or product chain; when neither
+  /// precedes the other the two rank equal (a sort keeps their order).
+  bool TermPrecedes(const TermTyp* a, const TermTyp* b);
+  /// Structural equality of two trees (kinds, names, exact values).
+  bool TermsEqual(const TermTyp* a, const TermTyp* b);
 
   // --- simplifier (simplify.cpp) -------------------------------------------
+  /// Rewrites T in place into the canonical form (flat sorted chains, one
+  /// leading number, like terms merged, exact powers and function values).
+  /// The root may be replaced; dropped nodes are freed. 0 to a negative power
+  /// sets code 1 and leaves that node. Bounded like every tree walk.
+  void Simplify(PTermTyp& T);
+  /// Re-associates a sum or product chain without reordering its operands:
+  /// direction 1 (A op B) op D -> A op (B op D), direction 2 the reverse.
+  static void RotateChain(PTermTyp node, int direction);
 
   // --- term output (term_output.cpp) ---------------------------------------
   /// Text of T for the user: digits 0 writes exact fractions, 1..16 first
@@ -364,6 +377,20 @@ class tAnalyse {
   PTermTyp TaylorPolynomial(const TermTyp* T, const TermTyp* X, const TermTyp* A, uint32_t n);
 
   // --- equation solver (solve.cpp) -----------------------------------------
+  /// Solutions of Left = Right for X as new trees owned by the caller; the
+  /// inputs are not changed. May hold the markers "_alle" and
+  /// "_weitere_Lösungen_möglich".
+  PTermTypArray Solve(const TermTyp* Left, const TermTyp* Right, const TermTyp* X);
+  /// Expands and simplifies F in place and copies its summands into a list.
+  PTermTypArray SplitSummands(PTermTyp& F);
+  /// Multiplies the summands by the denominators that contain X.
+  void ClearDenominators(PTermTypArray& S, const TermTyp* X);
+  /// Candidate roots of the sum of S (new trees owned by the caller).
+  PTermTypArray SolveSummands(PTermTypArray& S, const TermTyp* X);
+  /// True when T or a subtree of T equals X.
+  bool ContainsTerm(const TermTyp* T, const TermTyp* X);
+  /// True when T contains no name node at all.
+  static bool IsNameFree(const TermTyp* T);
 
   // --- number-theory and arithmetic commands (number_commands.cpp) ---------
   // The console commands on naturals, and (symbolic_commands.cpp) the console
