@@ -322,7 +322,9 @@ class tAnalyse {
   /// Rewrites T in place into the canonical form (flat sorted chains, one
   /// leading number, like terms merged, exact powers and function values).
   /// The root may be replaced; dropped nodes are freed. 0 to a negative power
-  /// sets code 1 and leaves that node. Bounded like every tree walk.
+  /// sets code 1 and leaves that node; nesting deeper than MaxTermDepth sets
+  /// code 5 and leaves that subtree; an exact power beyond 2^18 bits sets
+  /// code 12 and stays a power. Long chains cost no stack.
   void Simplify(PTermTyp& T);
   /// Re-associates a sum or product chain without reordering its operands:
   /// direction 1 (A op B) op D -> A op (B op D), direction 2 the reverse.
@@ -498,8 +500,37 @@ class tAnalyse {
   // primes
 
   // canonical order
+  /// Both directions of TermPrecedes at once: -1 when a precedes b, 1 when b
+  /// precedes a, 0 when they rank equal. Depth beyond MaxTermDepth: code 5, 0.
+  int CompareTerms(const TermTyp* a, const TermTyp* b, int depth);
+  bool TermsEqualAt(const TermTyp* a, const TermTyp* b, int depth);
+  /// Three-way order of two exact numbers, as RatLess orders them.
+  int CompareNumbers(const GRaZTyp& a, const GRaZTyp& b);
 
   // simplifier
+  // Each returns whether the result is known to be a fixed point of Simplify,
+  // so that the rules that simplify a part "again" can skip it.
+  bool SimplifyAt(PTermTyp& T, int depth);
+  bool SimplifyChain(PTermTyp& T, int depth);
+  bool SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable);
+  bool SimplifyPower(PTermTyp& T, int depth);
+  bool SimplifyFunction(PTermTyp& T, int depth);
+  bool DistributePower(PTermTyp& T, int depth);
+  void SortOperands(std::vector<PTermTyp>& ops, std::vector<char>& stable);
+  bool FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& stable, int depth, bool& again);
+  bool FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>& stable, int depth, bool& again);
+  /// Exact b^n for a number node b and an integer n; false (node unchanged)
+  /// when the result would be too large (code 12).
+  bool NumberPower(TermTyp& base, const GRaZTyp& n);
+  /// Pulls exact roots out of a number raised to a positive fraction p/q:
+  /// 12^(1/2) -> 2*3^(1/2), 8^(2/3) -> 4. T may become a number or product.
+  void ExtractRoot(PTermTyp& T);
+  /// Moves the sign of a negative argument out of an odd function
+  /// (f(-u) -> -1*f(u)) or drops it for an even one (f(-u) -> f(u)).
+  void ApplyParity(PTermTyp& T, bool odd);
+  /// The prime powers of n as (prime, multiplicity); a cofactor without small
+  /// divisors that is too large to split counts as one factor.
+  std::vector<std::pair<GNZTyp, uint64_t>> RootFactors(const GNZTyp& n);
 
   // term output
 

@@ -1,0 +1,863 @@
+// The simplifier: rewrites a tree in place into the canonical form that the
+// rest of the algebra relies on.
+//
+// Sums and products (chains a + (b + (c + d)), the same for *):
+//   simplify the operands, flatten ((a+b)+c -> a+(b+c)), bubble-sort by
+//   TermPrecedes, fold the numbers into one leading number, then merge
+//   neighbours:  k1*u + k2*u -> (k1+k2)*u        w^e1 * w^e2 -> w^(e1+e2)
+//   A zero made by a merge (x - x, x^1 * x^(-1) -> 1) simplifies the node once
+//   more.
+// Powers B^E:
+//   (b^e1)^E      -> b^(e1*E)          no condition: (x^2)^(1/2) -> x
+//   1^E -> 1;  q^n -> exact for an integer n;  0^E -> 0, 0^(-n) code 1
+//   q^(p/q')      -> roots pulled out (ExtractRoot); no unit fraction as base
+//   _e^(a*ln(w))  -> w^a;   _e^ln(w) -> w
+//   u^1 -> u;  u^0 -> 1;  (u*v)^n -> u^n * v^n for an integer n
+// Functions: the argument first (not for arcosh), then exact values at 0, 1
+//   and rational multiples of _pi, then the parity rule:
+//   odd  f(-u) -> (-1)*f(u)          even  f(-u) -> f(u)
+//
+// Every operation is exact. Chains are walked in loops, never by recursion
+// per operand, and each nesting level counts towards MaxTermDepth (code 5
+// beyond it), so neither long nor deep input can exhaust the stack. Each step
+// returns whether its result is a fixed point of Simplify: the rules that
+// simplify a part "again" skip parts that are, which keeps nested terms from
+// being simplified once per enclosing level (exponential work).
+#include <algorithm>
+#include <bit>
+#include <utility>
+#include <vector>
+
+#include "kernel/u_vtr_kernel.h"
+
+namespace {
+
+// Exact powers beyond this many bits stay powers (code 12): the result would
+// be too large to compute, write or read back in reasonable time.
+constexpr double MaxExactPowerBits = 262144.0;
+
+// Numbers above this many bits are not handed to the trial-division prime
+// factorisation whole; only their small prime factors are split off.
+constexpr int64_t MaxFactorBits = 40;
+constexpr uint32_t SmallFactorLimit = 65536;
+
+bool IsNumber(const TermTyp* t) { return t && t->Kind == tkNumber; }
+
+bool IsZeroNat(const GNZTyp& n) {
+  return std::all_of(n.begin(), n.end(), [](uint32_t d) { return d == 0; });
+}
+
+bool LimbIs(const GNZTyp& n, uint32_t v) {
+  size_t size = n.size();
+  while (size > 1 && n[size - 1] == 0) --size;
+  return size >= 1 && n[0] == v && (size == 1);
+}
+
+bool IsZeroValue(const GRaZTyp& q) { return IsZeroNat(q.Numerator); }
+bool IsIntegerValue(const GRaZTyp& q) { return LimbIs(q.Denominator, 1); }
+bool IsUnitValue(const GRaZTyp& q) { return !IsZeroNat(q.Numerator) && q.Numerator == q.Denominator; }
+bool IsOneValue(const GRaZTyp& q) { return !q.Negative && IsUnitValue(q); }
+bool IsMinusOneValue(const GRaZTyp& q) { return q.Negative && IsUnitValue(q); }
+
+bool IsZeroNumber(const TermTyp* t) { return IsNumber(t) && IsZeroValue(t->Value); }
+bool IsOneNumber(const TermTyp* t) { return IsNumber(t) && IsOneValue(t->Value); }
+bool IsMinusOneNumber(const TermTyp* t) { return IsNumber(t) && IsMinusOneValue(t->Value); }
+bool IsNegativeNumber(const TermTyp* t) { return IsNumber(t) && t->Value.Negative && !IsZeroValue(t->Value); }
+
+bool HasLead(const TermTyp* t) { return t->Kind == tkProduct && IsNumber(t->Left); }
+bool HasNegativeLead(const TermTyp* t) { return HasLead(t) && IsNegativeNumber(t->Left); }
+
+bool IsPi(const TermTyp* t) { return t->Kind == tkName && t->IsConstant && t->Name == "_pi"; }
+bool IsE(const TermTyp* t) { return t->Kind == tkName && t->Name == "_e"; }
+
+// r*_pi: a product of a number and the constant _pi, nothing else.
+const GRaZTyp* PiMultiple(const TermTyp* t) {
+  if (t->Kind == tkProduct && IsNumber(t->Left) && t->Right && IsPi(t->Right)) return &t->Left->Value;
+  return nullptr;
+}
+
+bool IsOddFunction(uint32_t kind) {
+  switch (kind) {
+    case tkSin: case tkTan: case tkCot: case tkCsc: case tkSinh: case tkTanh: case tkCoth:
+    case tkCsch: case tkArcsin: case tkArctan: case tkArccot: case tkArccsc: case tkArsinh:
+    case tkArtanh: case tkArcoth: case tkArcsch:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsEvenFunction(uint32_t kind) {
+  return kind == tkCos || kind == tkSec || kind == tkCosh || kind == tkSech;
+}
+
+int64_t BitLength(const GNZTyp& a) {
+  size_t n = a.size();
+  while (n > 0 && a[n - 1] == 0) --n;
+  if (n == 0) return 0;
+  return static_cast<int64_t>(n - 1) * 31 + std::bit_width(a[n - 1]);
+}
+
+bool FitsU64(const GNZTyp& a, uint64_t& v) {
+  if (BitLength(a) > 62) return false;
+  v = 0;
+  for (size_t i = a.size(); i-- > 0;) v = (v << 31) | a[i];
+  return true;
+}
+
+GNZTyp NatFromU64(uint64_t v) {
+  GNZTyp r;
+  do {
+    r.push_back(static_cast<uint32_t>(v & 0x7FFFFFFF));
+    v >>= 31;
+  } while (v != 0);
+  return r;
+}
+
+// Takes the subtree out of its slot, leaving null there.
+PTermTyp Take(PTermTyp& slot) {
+  PTermTyp t = slot;
+  slot = nullptr;
+  return t;
+}
+
+// T := its child in `slot`; the rest of T is freed.
+void ReplaceByChild(PTermTyp& T, PTermTyp& slot) {
+  PTermTyp child = Take(slot);
+  tAnalyse::FreeTerm(T);
+  T = child;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void tAnalyse::RotateChain(PTermTyp node, int direction) {
+  if (!node || (node->Kind != tkSum && node->Kind != tkProduct)) return;
+  if (direction == 1 && node->Left && node->Left->Kind == node->Kind) {
+    // (A op B) op D -> A op (B op D), the inner node reused
+    PTermTyp inner = node->Left;
+    node->Left = inner->Left;
+    inner->Left = inner->Right;
+    inner->Right = node->Right;
+    node->Right = inner;
+  } else if (direction == 2 && node->Right && node->Right->Kind == node->Kind) {
+    // A op (B op D) -> (A op B) op D
+    PTermTyp inner = node->Right;
+    node->Right = inner->Right;
+    inner->Right = inner->Left;
+    inner->Left = node->Left;
+    node->Left = inner;
+  }
+}
+
+void tAnalyse::Simplify(PTermTyp& T) {
+  if (T) SimplifyAt(T, 0);
+}
+
+namespace {
+
+// A number node whose Approx agrees with its exact value.
+PTermTyp MakeNumber(tAnalyse& k, const GRaZTyp& value) {
+  PTermTyp t = tAnalyse::NewNumber(value);
+  t->Approx = k.RatToFloat(value);
+  return t;
+}
+
+void SetValue(tAnalyse& k, TermTyp* t, GRaZTyp value) {
+  t->Value = std::move(value);
+  t->Approx = k.RatToFloat(t->Value);
+}
+
+void ReplaceByNumber(tAnalyse& k, PTermTyp& T, const GRaZTyp& value) {
+  tAnalyse::FreeTerm(T);
+  T = MakeNumber(k, value);
+}
+
+GRaZTyp Reciprocal(const GRaZTyp& q) { return GRaZTyp{q.Numerator, q.Denominator, q.Negative}; }
+
+GRaZTyp AbsValue(const GRaZTyp& q) { return GRaZTyp{q.Denominator, q.Numerator, false}; }
+
+}  // namespace
+
+bool tAnalyse::SimplifyAt(PTermTyp& T, int depth) {
+  if (!T) return true;
+  if (depth > MaxTermDepth) {
+    Error = ecBrackets;
+    return true;
+  }
+  switch (T->Kind) {
+    case tkSum:
+    case tkProduct:
+      if (!T->Left || !T->Right) return true;
+      return SimplifyChain(T, depth);
+    case tkPower:
+      if (!T->Left || !T->Right) return true;
+      return SimplifyPower(T, depth);
+    default:
+      if (IsFunctionKind(T->Kind) && T->Left) return SimplifyFunction(T, depth);
+      return true;  // empty nodes, numbers and names stay
+  }
+}
+
+// A chain whose left operand is a chain of the same kind, ((a+b)+c)+d, is
+// simplified innermost first, as the recursion over left operands would do
+// it, but in a loop.
+bool tAnalyse::SimplifyChain(PTermTyp& T, int depth) {
+  const uint32_t kind = T->Kind;
+  std::vector<PTermTyp*> spine{&T};
+  while ((*spine.back())->Left && (*spine.back())->Left->Kind == kind && (*spine.back())->Left->Right)
+    spine.push_back(&(*spine.back())->Left);
+  bool stable = SimplifyChainNode(*spine.back(), depth, false, true);
+  for (size_t i = spine.size() - 1; i-- > 0;) stable = SimplifyChainNode(*spine[i], depth, true, stable);
+  return stable;
+}
+
+bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable) {
+  const uint32_t kind = T->Kind;
+  if (kind != tkSum && kind != tkProduct) return SimplifyAt(T, depth);  // an inner chain folded away
+  if (!T->Left || !T->Right) return true;
+  // 1. simplify every operand along the right spine
+  bool allStable = true;
+  bool first = true;
+  for (PTermTyp node = T;;) {
+    if (first && leftDone)
+      allStable = allStable && leftStable;
+    else
+      allStable = SimplifyAt(node->Left, depth + 1) && allStable;
+    first = false;
+    if (node->Right && node->Right->Kind == kind && node->Right->Left && node->Right->Right) {
+      node = node->Right;
+      continue;
+    }
+    allStable = SimplifyAt(node->Right, depth + 1) && allStable;
+    break;
+  }
+  // 2. flatten: (A op B) op D -> A op (B op D) until no operand is a chain
+  for (PTermTyp node = T;;) {
+    if (node->Left->Kind == kind && node->Left->Left && node->Left->Right) {
+      RotateChain(node, 1);
+      continue;
+    }
+    if (node->Right->Kind == kind && node->Right->Left && node->Right->Right) {
+      node = node->Right;
+      continue;
+    }
+    break;
+  }
+  std::vector<PTermTyp> nodes, ops;
+  for (PTermTyp node = T;; node = node->Right) {
+    nodes.push_back(node);
+    ops.push_back(node->Left);
+    if (node->Right->Kind != kind || !node->Right->Left || !node->Right->Right) {
+      ops.push_back(node->Right);
+      break;
+    }
+  }
+  for (PTermTyp node : nodes) node->Left = node->Right = nullptr;
+  std::vector<char> stable(ops.size(), allStable ? 1 : 0);
+  // 3. sort
+  SortOperands(ops, stable);
+  // 4. and 5.
+  bool again = false;
+  const bool unchanged = kind == tkSum ? FoldAndMergeSum(ops, stable, depth, again)
+                                       : FoldAndMergeProduct(ops, stable, depth, again);
+  // relink the chain nodes in order; spare ones are freed
+  const size_t used = ops.size() - 1;
+  for (size_t i = 0; i < used; ++i) {
+    nodes[i]->Left = ops[i];
+    nodes[i]->Right = i + 1 < used ? nodes[i + 1] : ops.back();
+  }
+  for (size_t i = used; i < nodes.size(); ++i) FreeTerm(nodes[i]);
+  T = used > 0 ? nodes[0] : ops[0];
+  // 6. a merge made a zero (or a number among the operands): once more
+  if (again) return SimplifyAt(T, depth + 1);
+  return unchanged && std::all_of(stable.begin(), stable.end(), [](char s) { return s != 0; });
+}
+
+// The bubble passes exactly as they would run on the chain: each pass
+// compares neighbours left to right and swaps when the right one precedes.
+// A pair compared without a swap gives the same answer as long as neither
+// operand changes, so a pass only visits the pairs that changed since their
+// last comparison, in the same left-to-right order: after a swap at i the
+// pass goes on at i + 1 at once, while the pairs i - 1 and i wait for the
+// next pass. Same result, but the work follows the number of swaps instead
+// of passes times length (an operand moves only one place left per pass).
+void tAnalyse::SortOperands(std::vector<PTermTyp>& ops, std::vector<char>& stable) {
+  const size_t n = ops.size();
+  if (n < 2) return;
+  std::vector<size_t> todo(n - 1), next;
+  for (size_t i = 0; i + 1 < n; ++i) todo[i] = i;
+  std::vector<char> queued(n - 1, 0);
+  auto later = [&](size_t i) {
+    if (!queued[i]) {
+      queued[i] = 1;
+      next.push_back(i);
+    }
+  };
+  while (!todo.empty()) {
+    next.clear();
+    size_t done = 0;  // pairs below this index were visited in this pass
+    for (size_t i : todo) {
+      if (i < done) continue;
+      for (; i + 1 < n; ++i) {
+        done = i + 1;
+        if (CompareTerms(ops[i + 1], ops[i], 0) >= 0) break;
+        std::swap(ops[i], ops[i + 1]);
+        std::swap(stable[i], stable[i + 1]);
+        if (i > 0) later(i - 1);
+        later(i);
+      }
+    }
+    std::sort(next.begin(), next.end());
+    for (size_t i : next) queued[i] = 0;
+    todo.swap(next);
+  }
+}
+
+bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& stable, int depth, bool& again) {
+  auto erase = [&](size_t from, size_t to) {
+    for (size_t m = from; m < to; ++m) FreeTerm(ops[m]);
+    ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(from), ops.begin() + static_cast<std::ptrdiff_t>(to));
+    stable.erase(stable.begin() + static_cast<std::ptrdiff_t>(from), stable.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  // 4. numbers: 2 + 3 + x -> 5 + x;  0 + x -> x
+  if (IsNumber(ops[0])) {
+    while (ops.size() >= 3 && IsNumber(ops[1])) {
+      SetValue(*this, ops[0], RatAdd(ops[0]->Value, ops[1]->Value));
+      erase(1, 2);
+    }
+    if (ops.size() == 2 && IsNumber(ops[1])) {
+      SetValue(*this, ops[0], RatAdd(ops[0]->Value, ops[1]->Value));
+      erase(1, 2);
+      return true;
+    }
+    if (IsZeroNumber(ops[0])) erase(0, 1);
+  }
+  if (ops.size() < 2) return true;
+  // 5. like terms next to each other: k1*u + k2*u + u -> (k1+k2+1)*u
+  bool unchanged = true;
+  const GRaZTyp one = RatOne();
+  for (size_t i = IsNumber(ops[0]) ? 1 : 0; i + 1 < ops.size(); ++i) {
+    PTermTyp s = ops[i];
+    const GRaZTyp coefficient = HasLead(s) ? s->Left->Value : one;
+    const TermTyp* u = HasLead(s) ? s->Right : s;
+    GRaZTyp k = coefficient;
+    size_t j = i + 1;
+    for (; j < ops.size(); ++j) {
+      const TermTyp* t = ops[j];
+      if (HasLead(t) && TermsEqual(t->Right, u))
+        k = RatAdd(k, t->Left->Value);
+      else if (TermsEqual(t, u))
+        k = RatAdd(k, one);
+      else
+        break;
+    }
+    if (j > i + 1) {
+      unchanged = false;
+      erase(i + 1, j);
+    }
+    if (IsZeroValue(k)) {  // x - x -> 0, removed by the second pass
+      ReplaceByNumber(*this, ops[i], RatZero());
+      stable[i] = 1;
+      again = true;
+      continue;
+    }
+    if (!stable[i]) stable[i] = SimplifyAt(ops[i], depth + 1);
+    s = ops[i];
+    // Simplifying again may change s's own coefficient (4*2^(-1) -> 2); k
+    // counts multiples of the old rest, so it is scaled by new/old. A number
+    // is its own coefficient here.
+    const GRaZTyp now = IsNumber(s) ? s->Value : HasLead(s) ? s->Left->Value : one;
+    if (!RatEqual(now, coefficient)) k = RatMul(k, RatMul(now, Reciprocal(coefficient)));
+    if (IsNumber(s)) {
+      if (!RatEqual(s->Value, k)) {
+        SetValue(*this, s, k);
+        again = true;  // a number among the operands is folded by the second pass
+      }
+    } else if (HasLead(s)) {
+      if (IsOneValue(k))
+        ReplaceByChild(ops[i], s->Right);  // 1*u -> u
+      else
+        SetValue(*this, s->Left, k);
+    } else if (!IsOneValue(k)) {
+      ops[i] = NewNode(tkProduct, MakeNumber(*this, k), s);
+    }
+  }
+  return unchanged;
+}
+
+bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>& stable, int depth,
+                                   bool& again) {
+  auto erase = [&](size_t from, size_t to) {
+    for (size_t m = from; m < to; ++m) FreeTerm(ops[m]);
+    ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(from), ops.begin() + static_cast<std::ptrdiff_t>(to));
+    stable.erase(stable.begin() + static_cast<std::ptrdiff_t>(from), stable.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  // 4. numbers: 2 * 3 * x -> 6*x;  0 * x -> 0;  1 * x -> x
+  if (IsNumber(ops[0])) {
+    while (ops.size() >= 3 && IsNumber(ops[1])) {
+      SetValue(*this, ops[0], RatMul(ops[0]->Value, ops[1]->Value));
+      erase(1, 2);
+    }
+    if (ops.size() == 2 && IsNumber(ops[1])) {
+      SetValue(*this, ops[0], RatMul(ops[0]->Value, ops[1]->Value));
+      erase(1, 2);
+      return true;
+    }
+    if (IsZeroNumber(ops[0])) {
+      erase(1, ops.size());
+      return true;
+    }
+    if (IsOneNumber(ops[0])) erase(0, 1);
+  }
+  if (ops.size() < 2) return true;
+  // 5. like factors next to each other: w^e1 * w^e2 * w -> w^(e1+e2+1)
+  bool unchanged = true;
+  for (size_t i = IsNumber(ops[0]) ? 1 : 0; i + 1 < ops.size(); ++i) {
+    PTermTyp f = ops[i];
+    const bool isPower = f->Kind == tkPower;
+    const TermTyp* w = isPower ? f->Left : f;
+    PTermTyp e = nullptr;
+    size_t j = i + 1;
+    for (; j < ops.size(); ++j) {
+      PTermTyp g = ops[j];
+      PTermTyp contribution = nullptr;
+      if (g->Kind == tkPower && TermsEqual(g->Left, w))
+        contribution = Take(g->Right);
+      else if (TermsEqual(g, w))
+        contribution = MakeNumber(*this, RatOne());
+      else
+        break;
+      if (!e) e = isPower ? Take(f->Right) : MakeNumber(*this, RatOne());
+      e = NewNode(tkSum, e, contribution);  // (e + contribution)
+    }
+    if (!e) {
+      // Nothing to merge: f is rebuilt from its own exponent, which only
+      // changes anything when f is not yet a fixed point.
+      if (!stable[i] && isPower) {
+        e = Take(f->Right);
+        SimplifyAt(e, depth + 1);
+        f->Right = e;
+        if (IsOneNumber(e)) ReplaceByChild(ops[i], f->Left);
+        else if (IsZeroNumber(e)) {
+          ReplaceByNumber(*this, ops[i], RatOne());
+          again = true;
+        }
+      }
+      continue;
+    }
+    unchanged = false;
+    erase(i + 1, j);
+    SimplifyAt(e, depth + 1);
+    if (isPower) {
+      f->Right = e;
+      if (IsOneNumber(e)) {
+        ReplaceByChild(ops[i], f->Left);  // w^1 -> w
+      } else if (IsZeroNumber(e)) {
+        ReplaceByNumber(*this, ops[i], RatOne());
+        again = true;
+      }
+    } else if (IsOneNumber(e)) {
+      FreeTerm(e);
+    } else if (IsZeroNumber(e)) {
+      FreeTerm(e);
+      ReplaceByNumber(*this, ops[i], RatOne());
+      again = true;
+    } else {
+      ops[i] = NewNode(tkPower, f, e);
+    }
+    // 3^(1/2) * 3^(1/2) -> 3 and 2^(1/2) * 2^(3/2) -> 2^2 leave a number (or
+    // a power of one) among the factors: the second pass folds it.
+    const TermTyp* merged = ops[i];
+    if (IsNumber(merged) || (merged->Kind == tkPower && IsNumber(merged->Left))) again = true;
+  }
+  return unchanged;
+}
+
+// ---------------------------------------------------------------------------
+// Powers
+
+bool tAnalyse::NumberPower(TermTyp& base, const GRaZTyp& n) {
+  const GRaZTyp& b = base.Value;
+  uint64_t e = 0;
+  const bool unit = b.Numerator == b.Denominator;
+  if (!unit) {
+    const double bits = static_cast<double>(std::max(BitLength(b.Numerator), BitLength(b.Denominator)));
+    if (!FitsU64(n.Numerator, e) || bits * static_cast<double>(e) > MaxExactPowerBits) {
+      Error = ecNumberRange;
+      return false;
+    }
+  }
+  const int32_t before = Error;
+  Error = 0;
+  GNZTyp num = unit ? b.Numerator : NatPower(b.Numerator, n.Numerator);
+  GNZTyp den = unit ? b.Denominator : NatPower(b.Denominator, n.Numerator);
+  const bool failed = Error != 0;
+  if (!failed) Error = before;
+  if (failed) return false;
+  const bool negative = b.Negative && !NatIsEven(n.Numerator);
+  if (n.Negative) std::swap(num, den);  // q^(-n) = (1/q)^n
+  SetValue(*this, &base, GRaZTyp{std::move(den), std::move(num), negative});
+  return true;
+}
+
+std::vector<std::pair<GNZTyp, uint64_t>> tAnalyse::RootFactors(const GNZTyp& n) {
+  std::vector<std::pair<GNZTyp, uint64_t>> factors;
+  auto addTree = [&](PTermTyp tree) {
+    // p1^k1 * (p2^k2 * ...), a plain prime for k = 1
+    for (const TermTyp* t = tree; t;) {
+      const TermTyp* f = t->Kind == tkProduct ? t->Left : t;
+      if (f->Kind == tkPower) {
+        uint64_t m = 1;
+        FitsU64(f->Right->Value.Numerator, m);
+        factors.emplace_back(f->Left->Value.Numerator, m);
+      } else if (f->Kind == tkNumber) {
+        factors.emplace_back(f->Value.Numerator, 1);
+      }
+      t = t->Kind == tkProduct ? t->Right : nullptr;
+    }
+    FreeTerm(tree);
+  };
+  uint64_t small = 0;
+  if (BitLength(n) <= MaxFactorBits && FitsU64(n, small)) {
+    addTree(PrimeFactors(n));
+    return factors;
+  }
+  // Too large for trial division up to its square root: split off the small
+  // primes; the rest counts as one factor (roots are then left partly inside).
+  GNZTyp rest = n;
+  for (uint32_t p = 2; p < SmallFactorLimit; p += (p == 2 ? 1 : 2)) {
+    const GNZTyp divisor = NatFromInt(p);
+    uint64_t m = 0;
+    for (;;) {
+      GNZTyp q, r;
+      NatDivMod(rest, divisor, &q, &r);
+      if (!IsZeroNat(r)) break;
+      rest = std::move(q);
+      ++m;
+    }
+    if (m != 0) factors.emplace_back(divisor, m);
+    if (BitLength(rest) <= MaxFactorBits) break;
+  }
+  if (LimbIs(rest, 1)) return factors;
+  if (BitLength(rest) <= MaxFactorBits) {
+    addTree(PrimeFactors(rest));
+  } else {
+    factors.emplace_back(rest, 1);
+  }
+  return factors;
+}
+
+void tAnalyse::ExtractRoot(PTermTyp& T) {
+  if (!T || T->Kind != tkPower || !IsNumber(T->Left) || !IsNumber(T->Right)) return;
+  const GRaZTyp& base = T->Left->Value;
+  const GRaZTyp& expo = T->Right->Value;
+  if (base.Negative || expo.Negative || IsIntegerValue(expo)) return;
+  const GNZTyp& p = expo.Numerator;
+  uint64_t q = 0;
+  const bool smallQ = FitsU64(expo.Denominator, q);
+  GRaZTyp outer = RatOne(), inner = RatOne();
+  // a = product of P^m: outer gets P^((m div q)*p), inner P^(m mod q)
+  auto split = [&](const GNZTyp& a, GNZTyp& outerPart, GNZTyp& innerPart) -> bool {
+    if (BitLength(a) <= 1) {  // 0 or 1
+      innerPart = a;
+      return true;
+    }
+    for (const auto& [prime, m] : RootFactors(a)) {
+      const uint64_t whole = smallQ ? m / q : 0, left = smallQ ? m % q : m;
+      if (whole != 0) {
+        uint64_t pv = 0;
+        const double bits = static_cast<double>(BitLength(prime)) * static_cast<double>(whole);
+        if (!FitsU64(p, pv) || bits * static_cast<double>(pv) > MaxExactPowerBits) {
+          Error = ecNumberRange;
+          return false;
+        }
+        outerPart = NatMul(outerPart, NatPower(prime, NatFromU64(whole * pv)));
+      }
+      if (left != 0) innerPart = NatMul(innerPart, NatPower(prime, NatFromU64(left)));
+    }
+    return true;
+  };
+  if (!split(base.Numerator, outer.Numerator, inner.Numerator)) return;
+  if (!split(base.Denominator, outer.Denominator, inner.Denominator)) return;
+  if (IsOneValue(inner)) {
+    ReplaceByNumber(*this, T, outer);  // (4/9)^(1/2) -> 2/3
+  } else if (!IsOneValue(outer)) {
+    SetValue(*this, T->Left, inner);  // 12^(1/2) -> 2*3^(1/2)
+    T = NewNode(tkProduct, MakeNumber(*this, outer), T);
+  }
+}
+
+bool tAnalyse::SimplifyPower(PTermTyp& T, int depth) {
+  bool stable = SimplifyAt(T->Left, depth + 1);
+  stable = SimplifyAt(T->Right, depth + 1) && stable;
+  bool powerOfPower = false;
+  if (T->Left->Kind == tkPower) {
+    // (b^e1)^E -> b^(e1*E), with e1*E simplified first
+    PTermTyp inner = Take(T->Left);
+    PTermTyp product = NewNode(tkProduct, Take(inner->Right), Take(T->Right));
+    T->Left = Take(inner->Left);
+    FreeTerm(inner);
+    SimplifyAt(product, depth + 1);
+    T->Right = product;
+    powerOfPower = true;
+  } else if (IsNumber(T->Left)) {
+    PTermTyp B = T->Left, E = T->Right;
+    if (IsOneValue(B->Value)) {  // 1^E -> 1
+      ReplaceByNumber(*this, T, RatOne());
+      return true;
+    }
+    if (IsNumber(E) && !IsZeroValue(B->Value)) {
+      if (IsIntegerValue(E->Value)) {  // q^n exactly
+        if (NumberPower(*B, E->Value)) ReplaceByChild(T, T->Left);
+        return true;
+      }
+      // q^(-p/r) -> (1/q)^(p/r); roots of a non-negative base pulled out
+      if (E->Value.Negative) {
+        E->Value.Negative = false;
+        E->Approx = -E->Approx;
+        SetValue(*this, B, Reciprocal(B->Value));
+      }
+      if (!B->Value.Negative) ExtractRoot(T);
+      if (T->Kind == tkPower && LimbIs(T->Left->Value.Numerator, 1)) {
+        // no unit fraction as a base: (1/2)^(1/2) -> 2^(-1/2)
+        SetValue(*this, T->Left, Reciprocal(T->Left->Value));
+        T->Right->Value.Negative = !T->Right->Value.Negative;
+        T->Right->Approx = -T->Right->Approx;
+      }
+      if (T->Kind != tkPower) return SimplifyAt(T, depth + 1);
+      return true;
+    }
+    if (IsNumber(E)) {  // 0^E
+      if (E->Value.Negative && !IsZeroValue(E->Value)) {
+        Error = ecDivisionByZero;
+        return true;
+      }
+      ReplaceByNumber(*this, T, RatZero());  // also 0^0 -> 0
+      return true;
+    }
+  } else if (IsE(T->Left) && T->Right->Kind == tkProduct && T->Right->Right &&
+             T->Right->Right->Kind == tkLn && T->Right->Right->Left) {
+    // _e^(a*ln(w)) -> w^a
+    PTermTyp E = Take(T->Right);
+    PTermTyp ln = Take(E->Right);
+    T->Right = Take(E->Left);
+    FreeTerm(E);
+    FreeTerm(T->Left);
+    T->Left = Take(ln->Left);
+    FreeTerm(ln);
+    return SimplifyAt(T, depth + 1);
+  }
+  if (IsE(T->Left) && T->Right->Kind == tkLn && T->Right->Left) {  // _e^ln(w) -> w
+    ReplaceByChild(T, T->Right->Left);
+    return stable;
+  }
+  if (IsNumber(T->Right)) {
+    if (IsOneNumber(T->Right)) {  // u^1 -> u
+      ReplaceByChild(T, T->Left);
+      return stable;
+    }
+    if (IsZeroNumber(T->Right)) {  // u^0 -> 1
+      ReplaceByNumber(*this, T, RatOne());
+      return true;
+    }
+    if (T->Left->Kind == tkProduct && IsIntegerValue(T->Right->Value)) return DistributePower(T, depth);
+  }
+  // The power rule leaves b^(e1*E) as it is; a number base or _e^(a*ln(w))
+  // folds only when simplified again.
+  if (powerOfPower && (IsNumber(T->Left) || IsE(T->Left))) return false;
+  return stable;
+}
+
+// (u*v*...)^n -> u^n * v^n * ... for an integer n, over the whole chain at
+// once; each power is simplified, then the product as a whole, so that the
+// numbers among the new factors are folded.
+bool tAnalyse::DistributePower(PTermTyp& T, int depth) {
+  PTermTyp chain = Take(T->Left);
+  PTermTyp E = Take(T->Right);
+  FreeTerm(T);
+  PTermTyp node = chain;
+  for (;;) {
+    PTermTyp power = NewNode(tkPower, Take(node->Left), CopyTerm(E));
+    SimplifyAt(power, depth + 1);
+    node->Left = power;
+    if (node->Right->Kind == tkProduct && node->Right->Left && node->Right->Right) {
+      node = node->Right;
+      continue;
+    }
+    power = NewNode(tkPower, Take(node->Right), E);
+    SimplifyAt(power, depth + 1);
+    node->Right = power;
+    break;
+  }
+  T = chain;
+  return SimplifyAt(T, depth + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Functions
+
+void tAnalyse::ApplyParity(PTermTyp& T, bool odd) {
+  PTermTyp& arg = T->Left;
+  const bool negative = IsNegativeNumber(arg) || HasNegativeLead(arg);
+  if (!negative) return;
+  // -u -> u: a leading -1 is dropped, any other number made positive
+  if (IsNumber(arg)) {
+    arg->Value.Negative = false;
+    arg->Approx = -arg->Approx;
+  } else if (IsMinusOneNumber(arg->Left)) {
+    ReplaceByChild(arg, arg->Right);
+  } else {
+    arg->Left->Value.Negative = false;
+    arg->Left->Approx = -arg->Left->Approx;
+  }
+  if (odd) T = NewNode(tkProduct, MakeNumber(*this, RatFromInts(1, 1, true)), T);  // f(-u) -> -f(u)
+}
+
+bool tAnalyse::SimplifyFunction(PTermTyp& T, int depth) {
+  const uint32_t kind = T->Kind;
+  const bool stable = kind == tkArcosh || SimplifyAt(T->Left, depth + 1);
+  const TermTyp* a = T->Left;
+  const bool zero = IsZeroNumber(a), one = IsOneNumber(a), minusOne = IsMinusOneNumber(a);
+  const bool pi = IsPi(a);
+  const GRaZTyp* r = PiMultiple(a);
+  const bool rInteger = r && IsIntegerValue(*r);
+  const bool rHalf = r && LimbIs(r->Denominator, 2);
+  const bool rQuarter = r && LimbIs(r->Denominator, 4);
+  auto number = [&](uint32_t num, uint32_t den, bool negative) {
+    ReplaceByNumber(*this, T, RatFromInts(num, den, negative));
+    return true;
+  };
+  auto piTimes = [&](uint32_t num, uint32_t den, bool negative) {  // q*_pi
+    FreeTerm(T);
+    T = NewNode(tkProduct, MakeNumber(*this, RatFromInts(num, den, negative)), NewName("_pi"));
+    return true;
+  };
+  auto justPi = [&] {
+    FreeTerm(T);
+    T = NewName("_pi");
+    return true;
+  };
+  // sin at r*_pi with r = n + 1/2: +1 for even n, -1 for odd n
+  auto sinHalf = [&] {
+    const GRaZTyp t = RatAdd(*r, RatFromInts(1, 2, false));
+    return number(1, 1, NatIsEven(t.Numerator));
+  };
+  // tan at r*_pi with r = n + 1/4 (+1) or n + 3/4 (-1)
+  auto tanQuarter = [&] {
+    const GRaZTyp t = RatAdd(*r, RatFromInts(1, 4, false));
+    return number(1, 1, LimbIs(t.Denominator, 1));
+  };
+  // arccos(-u) -> _pi + (-1)*arccos(u), the same for arcsec
+  auto reflect = [&] {
+    if (!IsNegativeNumber(a) && !HasNegativeLead(a)) return false;
+    ApplyParity(T, false);
+    PTermTyp minus = NewNode(tkProduct, MakeNumber(*this, RatFromInts(1, 1, true)), T);
+    T = NewNode(tkSum, NewName("_pi"), minus);
+    return true;
+  };
+  switch (kind) {
+    case tkLn:
+      if (one) return number(0, 1, false);
+      if (IsE(a)) return number(1, 1, false);
+      if (a->Kind == tkPower) {  // ln(u^v) -> ln(u)*v
+        PTermTyp power = Take(T->Left);
+        T->Left = Take(power->Left);
+        PTermTyp v = Take(power->Right);
+        FreeTerm(power);
+        T = NewNode(tkProduct, T, v);
+        return SimplifyAt(T, depth + 1);
+      }
+      return stable;
+    case tkSin:
+      if (zero || pi || rInteger) return number(0, 1, false);
+      if (rHalf) return sinHalf();
+      break;
+    case tkCos:
+      if (zero) return number(1, 1, false);
+      if (pi) return number(1, 1, true);
+      if (rInteger) return number(1, 1, !NatIsEven(r->Numerator));
+      if (rHalf) return number(0, 1, false);
+      break;
+    case tkTan:
+      if (zero || pi || rInteger) return number(0, 1, false);
+      if (rQuarter) return tanQuarter();
+      break;
+    case tkCot:
+      if (rHalf) return number(0, 1, false);
+      if (rQuarter) return tanQuarter();
+      break;
+    case tkSec:
+      if (zero) return number(1, 1, false);
+      if (pi) return number(1, 1, true);
+      if (rInteger) return number(1, 1, !NatIsEven(r->Numerator));
+      break;
+    case tkCsc:
+      if (rHalf) return sinHalf();
+      break;
+    case tkAbs:
+      if (IsNumber(a)) {
+        ReplaceByNumber(*this, T, AbsValue(a->Value));
+        return true;
+      }
+      if (HasLead(a)) {  // abs(q*u) -> |q|*abs(u), abs(-u) -> abs(u)
+        PTermTyp product = Take(T->Left);
+        const GRaZTyp q = AbsValue(product->Left->Value);
+        T->Left = Take(product->Right);
+        FreeTerm(product);
+        if (!IsOneValue(q)) T = NewNode(tkProduct, MakeNumber(*this, q), T);
+        return stable;
+      }
+      return stable;
+    case tkSign:
+      if (IsNumber(a)) return zero ? number(0, 1, false) : number(1, 1, a->Value.Negative);
+      return stable;
+    case tkSinh:
+    case tkTanh:
+    case tkArsinh:
+    case tkArtanh:
+      if (zero) return number(0, 1, false);
+      break;
+    case tkCosh:
+    case tkSech:
+      if (zero) return number(1, 1, false);
+      break;
+    case tkArcsin:
+      if (zero) return number(0, 1, false);
+      if (one || minusOne) return piTimes(1, 2, minusOne);
+      break;
+    case tkArccos:
+      if (zero) return piTimes(1, 2, false);
+      if (one) return number(0, 1, false);
+      if (minusOne) return justPi();
+      if (reflect()) return false;
+      return stable;
+    case tkArctan:
+      if (zero) return number(0, 1, false);
+      if (one || minusOne) return piTimes(1, 4, minusOne);
+      break;
+    case tkArccot:
+      if (zero) return piTimes(1, 2, false);
+      if (one || minusOne) return piTimes(1, 4, minusOne);
+      break;
+    case tkArcsec:
+      if (one) return number(0, 1, false);
+      if (minusOne) return justPi();
+      if (reflect()) return false;
+      return stable;
+    case tkArccsc:
+      if (one || minusOne) return piTimes(1, 2, minusOne);
+      break;
+    case tkArcosh:
+      if (one) return number(0, 1, false);
+      return stable;
+    default:
+      break;
+  }
+  // arcoth is odd like artanh; arsech gets no sign rule: its domain (0, 1]
+  // has no mirror image, so no sign may move in or out of it.
+  if (IsOddFunction(kind)) ApplyParity(T, true);
+  else if (IsEvenFunction(kind)) ApplyParity(T, false);
+  return stable;
+}
