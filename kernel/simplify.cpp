@@ -340,8 +340,11 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
   const GRaZTyp one = RatOne();
   for (size_t i = IsNumber(ops[0]) ? 1 : 0; i + 1 < ops.size(); ++i) {
     PTermTyp s = ops[i];
-    const GRaZTyp coefficient = HasLead(s) ? s->Left->Value : one;
     const TermTyp* u = HasLead(s) ? s->Right : s;
+    const TermTyp* t1 = ops[i + 1];
+    const bool matches = (HasLead(t1) && TermsEqual(t1->Right, u)) || TermsEqual(t1, u);
+    if (!matches && stable[i]) continue;  // nothing to merge, nothing to simplify again
+    const GRaZTyp coefficient = HasLead(s) ? s->Left->Value : one;
     GRaZTyp k = coefficient;
     size_t j = i + 1;
     for (; j < ops.size(); ++j) {
@@ -418,6 +421,8 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
     PTermTyp f = ops[i];
     const bool isPower = f->Kind == tkPower;
     const TermTyp* w = isPower ? f->Left : f;
+    const TermTyp* g1 = ops[i + 1];
+    if (stable[i] && !(g1->Kind == tkPower && TermsEqual(g1->Left, w)) && !TermsEqual(g1, w)) continue;
     PTermTyp e = nullptr;
     size_t j = i + 1;
     for (; j < ops.size(); ++j) {

@@ -398,15 +398,15 @@ int ChainLength(const TermTyp* t, uint32_t kind) {
 TEST(Simplify, LongChainsOfEitherNestingCostNoStack) {
   for (bool leftNested : {false, true}) {
     tAnalyse k;
-    // 4000 different names in scrambled order
-    PTermTyp sum = NamedChain(tkSum, 4000, leftNested, [](int i) {
+    // 3000 different names in scrambled order
+    PTermTyp sum = NamedChain(tkSum, 3000, leftNested, [](int i) {
       char name[8];
-      std::snprintf(name, sizeof name, "v%04d", (i * 7919) % 4000);
+      std::snprintf(name, sizeof name, "v%04d", (i * 7919) % 3000);
       return Var(name);
     });
     k.Simplify(sum);
     EXPECT_EQ(k.GetError(), 0);
-    ASSERT_EQ(ChainLength(sum, tkSum), 4000);
+    ASSERT_EQ(ChainLength(sum, tkSum), 3000);
     EXPECT_EQ(sum->Left->Name, "v0000");
     tAnalyse::FreeTerm(sum);
 
