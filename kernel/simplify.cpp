@@ -208,19 +208,20 @@ bool tAnalyse::SimplifyChain(PTermTyp& T, int depth) {
   std::vector<PTermTyp*> spine{&T};
   while ((*spine.back())->Left && (*spine.back())->Left->Kind == kind && (*spine.back())->Left->Right)
     spine.push_back(&(*spine.back())->Left);
-  bool stable = SimplifyChainNode(*spine.back(), depth, false, true);
-  for (size_t i = spine.size() - 1; i-- > 0;) stable = SimplifyChainNode(*spine[i], depth, true, stable);
+  bool stable = SimplifyChainNode(*spine.back(), depth, false, true, false);
+  for (size_t i = spine.size() - 1; i-- > 0;) stable = SimplifyChainNode(*spine[i], depth, true, stable, false);
   return stable;
 }
 
-bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable) {
+bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable, bool operandsDone) {
   const uint32_t kind = T->Kind;
-  if (kind != tkSum && kind != tkProduct) return SimplifyAt(T, depth);  // an inner chain folded away
+  if (kind != tkSum && kind != tkProduct)  // an inner chain folded away
+    return operandsDone ? SimplifyBuilt(T, depth) : SimplifyAt(T, depth);
   if (!T->Left || !T->Right) return true;
   // 1. simplify every operand along the right spine
   bool allStable = true;
   bool first = true;
-  for (PTermTyp node = T;;) {
+  for (PTermTyp node = T; !operandsDone;) {
     if (first && leftDone)
       allStable = allStable && leftStable;
     else
@@ -233,46 +234,76 @@ bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool lef
     allStable = SimplifyAt(node->Right, depth + 1) && allStable;
     break;
   }
-  // 2. flatten: (A op B) op D -> A op (B op D) until no operand is a chain
-  for (PTermTyp node = T;;) {
-    if (node->Left->Kind == kind && node->Left->Left && node->Left->Right) {
-      RotateChain(node, 1);
-      continue;
-    }
-    if (node->Right->Kind == kind && node->Right->Left && node->Right->Right) {
-      node = node->Right;
-      continue;
-    }
-    break;
-  }
   std::vector<PTermTyp> nodes, ops;
-  for (PTermTyp node = T;; node = node->Right) {
-    nodes.push_back(node);
-    ops.push_back(node->Left);
-    if (node->Right->Kind != kind || !node->Right->Left || !node->Right->Right) {
-      ops.push_back(node->Right);
+  std::vector<char> stable;
+  for (;;) {
+    // 2. flatten: (A op B) op D -> A op (B op D) until no operand is a chain
+    for (PTermTyp node = T;;) {
+      if (node->Left->Kind == kind && node->Left->Left && node->Left->Right) {
+        RotateChain(node, 1);
+        continue;
+      }
+      if (node->Right->Kind == kind && node->Right->Left && node->Right->Right) {
+        node = node->Right;
+        continue;
+      }
       break;
     }
+    nodes.clear();
+    ops.clear();
+    for (PTermTyp node = T;; node = node->Right) {
+      nodes.push_back(node);
+      ops.push_back(node->Left);
+      if (node->Right->Kind != kind || !node->Right->Left || !node->Right->Right) {
+        ops.push_back(node->Right);
+        break;
+      }
+    }
+    for (PTermTyp node : nodes) node->Left = node->Right = nullptr;
+    stable.assign(ops.size(), allStable ? 1 : 0);
+    // 3. sort
+    SortOperands(ops, stable);
+    // 4. and 5.
+    bool again = false;
+    const bool unchanged = kind == tkSum ? FoldAndMergeSum(ops, stable, depth, again)
+                                         : FoldAndMergeProduct(ops, stable, depth, again);
+    // relink the chain nodes in order; spare ones are freed
+    const size_t used = ops.size() - 1;
+    for (size_t i = 0; i < used; ++i) {
+      nodes[i]->Left = ops[i];
+      nodes[i]->Right = i + 1 < used ? nodes[i + 1] : ops.back();
+    }
+    for (size_t i = used; i < nodes.size(); ++i) FreeTerm(nodes[i]);
+    T = used > 0 ? nodes[0] : ops[0];
+    const bool allKnown = std::all_of(stable.begin(), stable.end(), [](char c) { return c != 0; });
+    if (!again) return unchanged && allKnown;
+    // 6. a merge made a zero, a number, a product or a sum among the
+    // operands: the node once more. Its operands are simplified by now, so
+    // the pass flattens, sorts, folds and merges only; a loop, since a pass
+    // may leave work for another one.
+    if (T->Kind != kind || !T->Left || !T->Right) return allKnown;
+    allStable = allKnown;
   }
-  for (PTermTyp node : nodes) node->Left = node->Right = nullptr;
-  std::vector<char> stable(ops.size(), allStable ? 1 : 0);
-  // 3. sort
-  SortOperands(ops, stable);
-  // 4. and 5.
-  bool again = false;
-  const bool unchanged = kind == tkSum ? FoldAndMergeSum(ops, stable, depth, again)
-                                       : FoldAndMergeProduct(ops, stable, depth, again);
-  // relink the chain nodes in order; spare ones are freed
-  const size_t used = ops.size() - 1;
-  for (size_t i = 0; i < used; ++i) {
-    nodes[i]->Left = ops[i];
-    nodes[i]->Right = i + 1 < used ? nodes[i + 1] : ops.back();
+}
+
+bool tAnalyse::SimplifyBuilt(PTermTyp& T, int depth) {
+  if (!T) return true;
+  if (depth > MaxTermDepth) {
+    Error = ecBrackets;
+    return true;
   }
-  for (size_t i = used; i < nodes.size(); ++i) FreeTerm(nodes[i]);
-  T = used > 0 ? nodes[0] : ops[0];
-  // 6. a merge made a zero (or a number among the operands): once more
-  if (again) return SimplifyAt(T, depth + 1);
-  return unchanged && std::all_of(stable.begin(), stable.end(), [](char s) { return s != 0; });
+  switch (T->Kind) {
+    case tkSum:
+    case tkProduct:
+      if (!T->Left || !T->Right) return true;
+      return SimplifyChainNode(T, depth, false, true, true);
+    case tkPower:
+      if (!T->Left || !T->Right) return true;
+      return PowerRules(T, depth, true);
+    default:
+      if (IsFunctionKind(T->Kind) && T->Left) return FunctionRules(T, depth, true);
+      return true;
+  }
 }
 
 // The bubble passes exactly as they would run on the chain: each pass
@@ -453,7 +484,7 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
     }
     unchanged = false;
     erase(i + 1, j);
-    SimplifyAt(e, depth + 1);
+    SimplifyBuilt(e, depth + 1);
     if (isPower) {
       f->Right = e;
       if (IsOneNumber(e)) {
@@ -614,7 +645,7 @@ bool tAnalyse::PowerRules(PTermTyp& T, int depth, bool stable) {
     PTermTyp product = NewNode(tkProduct, Take(inner->Right), Take(T->Right));
     T->Left = Take(inner->Left);
     FreeTerm(inner);
-    stable = SimplifyAt(product, depth + 1) && stable;
+    stable = SimplifyBuilt(product, depth + 1) && stable;
     T->Right = product;
   }
   if (IsNumber(T->Left)) {
@@ -662,7 +693,7 @@ bool tAnalyse::PowerRules(PTermTyp& T, int depth, bool stable) {
     FreeTerm(T->Left);
     T->Left = Take(ln->Left);
     FreeTerm(ln);
-    return SimplifyAt(T, depth + 1);
+    return PowerRules(T, depth + 1, stable);
   }
   if (IsE(T->Left) && T->Right->Kind == tkLn && T->Right->Left) {  // _e^ln(w) -> w
     ReplaceByChild(T, T->Right->Left);
@@ -692,19 +723,19 @@ bool tAnalyse::DistributePower(PTermTyp& T, int depth) {
   PTermTyp node = chain;
   for (;;) {
     PTermTyp power = NewNode(tkPower, Take(node->Left), CopyTerm(E));
-    SimplifyAt(power, depth + 1);
+    PowerRules(power, depth + 1, true);
     node->Left = power;
     if (node->Right->Kind == tkProduct && node->Right->Left && node->Right->Right) {
       node = node->Right;
       continue;
     }
     power = NewNode(tkPower, Take(node->Right), E);
-    SimplifyAt(power, depth + 1);
+    PowerRules(power, depth + 1, true);
     node->Right = power;
     break;
   }
   T = chain;
-  return SimplifyAt(T, depth + 1);
+  return SimplifyBuilt(T, depth + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -728,8 +759,12 @@ void tAnalyse::ApplyParity(PTermTyp& T, bool odd) {
 }
 
 bool tAnalyse::SimplifyFunction(PTermTyp& T, int depth) {
+  const bool stable = T->Kind == tkArcosh || SimplifyAt(T->Left, depth + 1);
+  return FunctionRules(T, depth, stable);
+}
+
+bool tAnalyse::FunctionRules(PTermTyp& T, int depth, bool stable) {
   const uint32_t kind = T->Kind;
-  const bool stable = kind == tkArcosh || SimplifyAt(T->Left, depth + 1);
   const TermTyp* a = T->Left;
   const bool zero = IsZeroNumber(a), one = IsOneNumber(a), minusOne = IsMinusOneNumber(a);
   const bool pi = IsPi(a);
@@ -778,8 +813,9 @@ bool tAnalyse::SimplifyFunction(PTermTyp& T, int depth) {
         T->Left = Take(power->Left);
         PTermTyp v = Take(power->Right);
         FreeTerm(power);
+        FunctionRules(T, depth + 1, true);  // u is no power: ln(u) takes no further turn
         T = NewNode(tkProduct, T, v);
-        return SimplifyAt(T, depth + 1);
+        return SimplifyBuilt(T, depth + 1);
       }
       return stable;
     case tkSin:
