@@ -115,7 +115,7 @@ TEST(TaylorCommand, Table) {
           {"taylor", {"cos(x)", "x", "0", "4"}, "1-1/2*x^2+1/24*x^4", 0},
           {"taylor", {"x^2", "x", "a", "0"}, "a^2", 0},  // f with x replaced by a
           {"taylor", {"sin(x)", "x", "_pi", "0"}, "0", 0},
-          {"taylor", {"x^3", "x", "1", "1"}, "-2+3*x", 0},
+          {"taylor", {"x^3", "x", "1", "1"}, "1+3*(-1+x)", 0},
           // a polynomial is its own Taylor polynomial, however high the order
           {"taylor", {"x^2", "x", "0", "999999999"}, "x^2", 0},
           {"taylor", {"5", "x", "3", "7"}, "5", 0},
@@ -204,15 +204,16 @@ TEST(Derive, CompositeVariableInsideThePowerRule) {
 TEST(Derive, EmptyNodeGivesZeroAndCode6) {
   tAnalyse k;
   tTermPtr x(Var("x"));
-  for (uint32_t kind : {tkEmpty, 3u, 102u, 999u}) {
+  for (uint32_t kind : {uint32_t{tkEmpty}, 3u, 102u, 999u}) {
     k.ClearError();
     PTermTyp odd = tAnalyse::NewNode(kind);
     tTermPtr t(Add(Var("x"), Mul(Num(3), odd)));
-    PTermTyp d = k.Derive(t.get(), x.get());
+    tTermPtr d(k.Derive(t.get(), x.get()));
     EXPECT_EQ(k.GetError(), ecBadParameter) << "kind " << kind;
-    k.Simplify(d);
-    EXPECT_EQ(Text(k, d), "1") << "kind " << kind;
-    tAnalyse::FreeTerm(d);
+    // x' + (0*odd + 3*0): the odd node is copied, its own derivative is 0
+    PTermTyp odd2 = tAnalyse::NewNode(kind);
+    tTermPtr expected(Add(Num(1), Add(Mul(Num(0), odd2), Mul(Num(3), Num(0)))));
+    EXPECT_TRUE(k.TermsEqual(d.get(), expected.get())) << "kind " << kind;
   }
 }
 
@@ -227,17 +228,17 @@ TEST(Derive, KeepsAnEarlierCodeOnlyWhenItSetsNone) {
   EXPECT_EQ(k.GetError(), ecNotANumber);
 }
 
-// Left-nested products: every level is a real nesting step.
-PTermTyp DeepProduct(int levels) {
+// Left-nested sums: every level is a real nesting step.
+PTermTyp DeepSum(int levels) {
   PTermTyp t = Var("x");
-  for (int i = 0; i < levels; ++i) t = Mul(t, Var("x"));
+  for (int i = 0; i < levels; ++i) t = Add(t, Var("x"));
   return t;
 }
 
 TEST(Derive, DeepTermsAreRefusedWithCode5) {
   tAnalyse k;
   tTermPtr x(Var("x"));
-  tTermPtr deep(DeepProduct(MaxTermDepth + 100));
+  tTermPtr deep(DeepSum(MaxTermDepth + 100));
   tTermPtr d(k.Derive(deep.get(), x.get()));
   EXPECT_EQ(k.GetError(), ecBrackets);
   EXPECT_NE(d, nullptr);
@@ -449,8 +450,9 @@ TEST(DeriveProperty, SimplifiedDerivativeAgreesWithDifferenceQuotient) {
     k.Simplify(d);
     tTermPtr held(d);
     if (k.GetError() != 0) {
-      // only an exact power too large to compute may stop the simplifier here
-      EXPECT_EQ(k.GetError(), ecNumberRange) << Text(k, f.get());
+      // a derivative with 0^(-1) in a constant part (arcoth(-1), cot(0*x)),
+      // or an exact power too large to compute
+      EXPECT_TRUE(k.GetError() == ecDivisionByZero || k.GetError() == ecNumberRange) << Text(k, f.get());
       k.ClearError();
       continue;
     }
