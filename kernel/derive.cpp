@@ -266,15 +266,6 @@ class tDeriver : public tBuilder {
   const TermTyp* X;
 };
 
-// Parses a command argument; null (and Error) when it is unfit.
-tTermPtr ParseCommandArgument(tAnalyse& k, const std::string& text) {
-  std::string normal = k.Normalize(text);
-  if (k.Error) return nullptr;
-  tTermPtr t(k.ParseTerm(normal));
-  if (k.Error) return nullptr;
-  return t;
-}
-
 }  // namespace
 
 PTermTyp tAnalyse::Derive(const TermTyp* T, const TermTyp* X) {
@@ -357,9 +348,9 @@ std::string tAnalyse::WriteDerivative(PTermTyp& d) {
 }
 
 std::string tAnalyse::DiffCommand(const std::string& term, const std::string& variable) {
-  tTermPtr t = ParseCommandArgument(*this, term);
+  tTermPtr t(ParseArgument(term));
   if (!t) return "";
-  tTermPtr x = ParseCommandArgument(*this, variable);
+  tTermPtr x(ParseArgument(variable));
   if (!x) return "";
   PTermTyp d = Derive(t.get(), x.get());
   return WriteDerivative(d);
@@ -381,9 +372,9 @@ std::string tAnalyse::DiffCommand(const std::string& term, const std::string& va
     Normalize(variable);
     return Error ? "" : normal;
   }
-  tTermPtr t = ParseCommandArgument(*this, term);
+  tTermPtr t(ParseArgument(term));
   if (!t) return "";
-  tTermPtr x = ParseCommandArgument(*this, variable);
+  tTermPtr x(ParseArgument(variable));
   if (!x) return "";
 
   constexpr size_t MaxPeriod = 4;
@@ -421,11 +412,11 @@ std::string tAnalyse::TaylorCommand(const std::string& term, const std::string& 
     Error = ecNotNatural;
     return "";
   }
-  tTermPtr t = ParseCommandArgument(*this, term);
+  tTermPtr t(ParseArgument(term));
   if (!t) return "";
-  tTermPtr x = ParseCommandArgument(*this, variable);
+  tTermPtr x(ParseArgument(variable));
   if (!x) return "";
-  tTermPtr a = ParseCommandArgument(*this, point);
+  tTermPtr a(ParseArgument(point));
   if (!a) return "";
   PTermTyp p = TaylorPolynomial(t.get(), x.get(), a.get(), ShortDecimalValue(order));
   if (!Error) Simplify(p);
