@@ -155,31 +155,6 @@ bool NeedsExpansion(const TermTyp* t) {
   return false;
 }
 
-// A copy of T with every subtree equal to X replaced by a copy of A. Keeps
-// its own stack, so a long chain costs no machine stack.
-PTermTyp Substituted(tAnalyse& k, const TermTyp* T, const TermTyp* X, const TermTyp* A) {
-  PTermTyp result = nullptr;
-  std::vector<std::pair<const TermTyp*, PTermTyp*>> pending{{T, &result}};
-  while (!pending.empty()) {
-    auto [src, slot] = pending.back();
-    pending.pop_back();
-    if (k.TermsEqual(src, X)) {
-      *slot = tAnalyse::CopyTerm(A);
-      continue;
-    }
-    PTermTyp n = new TermTyp(*src);
-    n->Left = n->Right = nullptr;
-    *slot = n;
-    if (HasTwoOperands(src->Kind)) {
-      pending.push_back({src->Right, &n->Right});
-      pending.push_back({src->Left, &n->Left});
-    } else if (IsFunctionKind(src->Kind) && src->Left) {
-      pending.push_back({src->Left, &n->Left});
-    }
-  }
-  return result;
-}
-
 // The per-summand arrays of SolveSummands: summand k is c[k] * b[k]^e[k]; a
 // null coefficient counts as 1, a null base means no base (exponent 0).
 struct tEntries {
@@ -736,14 +711,14 @@ PTermTypArray tAnalyse::Solve(const TermTyp* Left, const TermTyp* Right, const T
       Error = 0;
     } else if (r->Kind == tkNumber) {
       // exact: F(r) simplifies to the number 0
-      PTermTyp t = Substituted(*this, given.get(), X, r);
+      PTermTyp t = SubstituteTerm(given.get(), X, r);
       Simplify(t);
       keep = !Error && IsZeroNumber(t);
       Error = 0;
       FreeTerm(t);
     } else if (IsNameFree(r)) {
       // irrational: |F(r)| below the tolerance
-      PTermTyp t = Substituted(*this, given.get(), X, r);
+      PTermTyp t = SubstituteTerm(given.get(), X, r);
       Approximate(t);
       keep = !Error && t->Kind == tkNumber && std::fabs(t->Approx) < CheckTolerance;
       Error = 0;
