@@ -517,6 +517,8 @@ class tAnalyse {
   bool SimplifyChain(PTermTyp& T, int depth);
   bool SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable);
   bool SimplifyPower(PTermTyp& T, int depth);
+  /// The power rules on a power whose base and exponent are simplified.
+  bool PowerRules(PTermTyp& T, int depth, bool stable);
   bool SimplifyFunction(PTermTyp& T, int depth);
   bool DistributePower(PTermTyp& T, int depth);
   void SortOperands(std::vector<PTermTyp>& ops, std::vector<char>& stable);
