@@ -547,6 +547,13 @@ class tAnalyse {
   std::string WriteDerivative(PTermTyp& d);
 
   // equation solver
+  /// Nesting of SolveSummands: every radical elimination, denominator
+  /// clearing and substitution solves again one level deeper.
+  int SolveDepth = 0;
+  /// Copy of the coefficient whose exponent is the integer k, searched from
+  /// the highest entry down; an unset (null) coefficient counts as 1, no
+  /// entry of that degree gives the number 0. The caller owns the tree.
+  PTermTyp CoefficientOfDegree(const PTermTypArray& c, const GRaZListeTyp& e, uint32_t k);
 
   // number commands
   /// Code 7 unless every text is natural.
