@@ -334,11 +334,12 @@ class tAnalyse {
   /// Text of T for the user: digits 0 writes exact fractions, 1..16 first
   /// folds T numerically in place (Approximate) and writes decimals. More than
   /// 16 digits: code 18 and "". Also codes 1, 2, 13 from Approximate and the
-  /// depth code of TermToText. T stays owned by the caller.
+  /// codes 5 and 12 of TermToText. T stays owned by the caller.
   std::string FormatTerm(PTermTyp& T, uint16_t digits);
   /// The writer: signs, brackets, unit factors, sqrt( form; digits 0 is the
   /// exact mode. Does not change T. Nesting deeper than MaxTermDepth: code 5
-  /// and "".
+  /// and ""; in decimal mode a number whose Approx is infinite or NaN (a value
+  /// beyond the range of a double): code 12 and "".
   std::string TermToText(const TermTyp* T, uint16_t digits);
   /// Folds every subtree free of variables into a number node holding the
   /// value in Approx (its Value then means nothing). In place; domain errors
@@ -366,16 +367,19 @@ class tAnalyse {
 
   // --- derivative and Taylor polynomial (derive.cpp) -----------------------
   /// New tree, the unsimplified derivative of T by X (any subtree equal to X
-  /// counts as the variable); the caller owns it. An empty node in T: code 6;
-  /// nesting deeper than MaxTermDepth: code 5; a result larger than
-  /// MaxExpandNodes: code 12. On an error the result is still a valid tree.
+  /// counts as the variable); the caller owns it. An empty node in T (or any
+  /// kind without a rule): code 6 and 0 in its place; nesting deeper than
+  /// MaxTermDepth: code 5; a result larger than MaxExpandNodes: code 12. On
+  /// an error the result is still a valid tree.
   PTermTyp Derive(const TermTyp* T, const TermTyp* X);
   /// New tree: a copy of T with every subtree equal to X replaced by a copy
-  /// of A; the caller owns it. Nesting deeper than MaxTermDepth: code 5.
+  /// of A; the caller owns it. Nesting deeper than MaxTermDepth: code 5; a
+  /// result larger than MaxExpandNodes: code 12.
   PTermTyp SubstituteTerm(const TermTyp* T, const TermTyp* X, const TermTyp* A);
   /// New tree, the unsimplified Taylor polynomial of order n of T in X around
   /// A; the caller owns it. Codes of Derive and Simplify; a result larger
-  /// than MaxExpandNodes: code 12.
+  /// than MaxExpandNodes: code 12. The chain stops early at the first
+  /// derivative that simplifies to 0.
   PTermTyp TaylorPolynomial(const TermTyp* T, const TermTyp* X, const TermTyp* A, uint32_t n);
 
   // --- equation solver (solve.cpp) -----------------------------------------
@@ -546,8 +550,17 @@ class tAnalyse {
   // expansion
 
   // derivative
+  /// DistributeProducts, Simplify and the exact text of a derivative; frees d.
+  std::string WriteDerivative(PTermTyp& d);
 
   // equation solver
+  /// Nesting of SolveSummands: every radical elimination, denominator
+  /// clearing and substitution solves again one level deeper.
+  int SolveDepth = 0;
+  /// Copy of the coefficient whose exponent is the integer k, searched from
+  /// the highest entry down; an unset (null) coefficient counts as 1, no
+  /// entry of that degree gives the number 0. The caller owns the tree.
+  PTermTyp CoefficientOfDegree(const PTermTypArray& c, const GRaZListeTyp& e, uint32_t k);
 
   // number commands
   /// Code 7 unless every text is natural.
