@@ -359,7 +359,8 @@ class tAnalyse {
   /// left alone. Growing the tree by more than MaxExpandNodes: code 12;
   /// nesting deeper than MaxTermDepth: code 5. The tree stays valid.
   void DistributeProducts(PTermTyp& T);
-  /// Multiplies out completely, in place, integer powers of sums included.
+  /// Multiplies out completely, in place, integer powers of sums included;
+  /// (a+b)^0 becomes 1, (a+b)^(-n) the expansion of (a+b)^n to the power -1.
   /// An expansion that would grow the tree by more than MaxExpandNodes (or an
   /// exponent of 2^31 or more on a sum): code 12, the rest is left as it is;
   /// nesting deeper than MaxTermDepth: code 5. The tree stays valid.
@@ -442,8 +443,8 @@ class tAnalyse {
   /// normalised term; code 7 for n not natural or longer than 5 characters.
   std::string DiffCommand(const std::string& term, const std::string& variable,
                           const std::string& n);
-  /// "entw(": the expanded term written exactly; codes of Normalize, ParseTerm
-  /// and Simplify.
+  /// "entw(": the expanded term written exactly; codes of Normalize, ParseTerm,
+  /// Simplify and Expand (12 for an expansion beyond MaxExpandNodes).
   std::string ExpandCommand(const std::string& term);
   /// "loese(": "L={s1;s2;...}" or "L={}"; codes 19 (no usable "="), 9 (empty
   /// variable) and those of Normalize and ParseTerm.
