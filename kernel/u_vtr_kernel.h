@@ -379,7 +379,8 @@ class tAnalyse {
   /// New tree, the unsimplified Taylor polynomial of order n of T in X around
   /// A; the caller owns it. Codes of Derive and Simplify; a result larger
   /// than MaxExpandNodes: code 12. The chain stops early at the first
-  /// derivative that simplifies to 0.
+  /// derivative that simplifies to 0; derivatives that swell beyond
+  /// MaxExpandNodes are taken once more, multiplied out between the steps.
   PTermTyp TaylorPolynomial(const TermTyp* T, const TermTyp* X, const TermTyp* A, uint32_t n);
 
   // --- equation solver (solve.cpp) -----------------------------------------
@@ -543,8 +544,8 @@ class tAnalyse {
   // expansion
 
   // derivative
-  /// DistributeProducts, Simplify and the exact text of a derivative; frees d.
-  std::string WriteDerivative(PTermTyp& d);
+  /// DistributeProducts and Simplify on a raw derivative, in place.
+  void FinishDerivative(PTermTyp& d);
 
   // equation solver
   /// Nesting of SolveSummands: every radical elimination, denominator
