@@ -517,11 +517,18 @@ class tAnalyse {
   // so that the rules that simplify a part "again" can skip it.
   bool SimplifyAt(PTermTyp& T, int depth);
   bool SimplifyChain(PTermTyp& T, int depth);
-  bool SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable);
+  /// One chain node; with operandsDone the operands count as simplified
+  /// and only the chain steps run.
+  bool SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable, bool operandsDone);
+  /// Simplifies a node built from simplified parts: the rules of its kind
+  /// only, without walking the parts again.
+  bool SimplifyBuilt(PTermTyp& T, int depth);
   bool SimplifyPower(PTermTyp& T, int depth);
   /// The power rules on a power whose base and exponent are simplified.
   bool PowerRules(PTermTyp& T, int depth, bool stable);
   bool SimplifyFunction(PTermTyp& T, int depth);
+  /// The value and parity rules on a function whose argument is simplified.
+  bool FunctionRules(PTermTyp& T, int depth, bool stable);
   bool DistributePower(PTermTyp& T, int depth);
   void SortOperands(std::vector<PTermTyp>& ops, std::vector<char>& stable);
   bool FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& stable, int depth, bool& again);
