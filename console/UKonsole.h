@@ -21,8 +21,9 @@
 inline constexpr const char* ReferenceDataFileName = "Vergleichsdaten.vdd";
 
 /// Deepest nesting of commands inside command arguments; deeper lines are
-/// refused with code 5 (a term that deep could not be parsed anyway).
-inline constexpr int MaxCommandDepth = MaxTermDepth;
+/// refused with code 5. Every level holds a copy of its arguments, so the
+/// bound also keeps the memory of a long line in check.
+inline constexpr int MaxCommandDepth = 256;
 
 class tKonsole {
  public:
@@ -47,12 +48,15 @@ class tKonsole {
 
   /// Answers one line. Resets every error code first; on failure the answer
   /// is "ERROR: " + code + " " + ErrorText(code) and GetError tells the code.
-  /// Sets 14 for an empty line, 5, 8, 9, 18 itself (see Dispatch), and passes
-  /// the codes of the commands and of the term evaluation through.
+  /// Sets 14 for an empty line, 5 for brackets nested deeper than
+  /// MaxTermDepth (no term that deep can be evaluated), 5, 8, 9, 18 in
+  /// Dispatch, 12 when a computation runs out of memory, and passes the codes
+  /// of the commands and of the term evaluation through.
   std::string Execute(std::string line);
 
   /// Replaces the commands of `s` (changed in place) by their results, then
-  /// evaluates what is left as a term unless a final command was met. ""
+  /// evaluates what is left as a term, with Decimals digits, unless a final
+  /// command was met. Command arguments are evaluated exactly. ""
   /// when Error is set: 5 unbalanced command brackets or commands nested
   /// deeper than MaxCommandDepth, 8 a wrong argument count, the codes of
   /// SetDecimals and those of the commands and the kernel.
@@ -82,6 +86,8 @@ class tKonsole {
   int DispatchDepth = 0;
   bool SelfTestRunning = false;
 
+  /// Dispatch writing the plain term with `digits` digits (0: exactly).
+  std::string DispatchPart(std::string& s, uint16_t digits);
   /// SplitArguments on the text of `s` from position `open` (a "(") on,
   /// without copying it.
   std::vector<std::string> SplitArgumentsAt(const std::string& s, size_t open, size_t& length);
@@ -93,6 +99,6 @@ class tKonsole {
   /// Runs the command of table row `row` on its arguments; "" and the code in
   /// Error on failure.
   std::string RunCommand(size_t row, const std::vector<std::string>& args);
-  /// Normalize, ParseTerm, Simplify, FormatTerm with Decimals digits.
-  std::string EvaluateTerm(const std::string& s);
+  /// Normalize, ParseTerm, Simplify, FormatTerm with `digits` digits.
+  std::string EvaluateTerm(const std::string& s, uint16_t digits);
 };

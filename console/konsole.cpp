@@ -1,5 +1,6 @@
 // The console interpreter: the line, the command-replacement passes, the
 // argument splitter and the decimal mode. The self test is in selftest.cpp.
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -105,6 +106,16 @@ class tTreeGuard {
   PTermTyp& Tree;
 };
 
+// Deepest nesting of round brackets in a text.
+int MaxBracketDepth(const std::string& s) {
+  int depth = 0, deepest = 0;
+  for (char c : s) {
+    if (c == '(') deepest = std::max(deepest, ++depth);
+    else if (c == ')') --depth;
+  }
+  return deepest;
+}
+
 }  // namespace
 
 std::string tKonsole::ErrorText(int32_t code) { return KernelErrorText(code); }
@@ -120,12 +131,16 @@ std::string tKonsole::Execute(std::string line) {
     Error = ecEmptyConsole;
   } else {
     RemoveSpaces(line);
-    // Nothing may escape a console line; a computation that runs out of
-    // memory counts as a number out of range.
-    try {
-      result = Dispatch(line);
-    } catch (const std::exception&) {
-      Error = ecNumberRange;
+    if (MaxBracketDepth(line) > MaxTermDepth) {
+      Error = ecBrackets;
+    } else {
+      // Nothing may escape a console line; a computation that runs out of
+      // memory counts as a number out of range.
+      try {
+        result = Dispatch(line);
+      } catch (const std::exception&) {
+        Error = ecNumberRange;
+      }
     }
   }
   if (Error == 0) Error = static_cast<uint16_t>(Kernel.GetError());
@@ -189,9 +204,12 @@ std::string tKonsole::SetDecimals(const std::string& d) {
   return std::to_string(Decimals);
 }
 
-std::string tKonsole::Dispatch(std::string& s) {
+std::string tKonsole::Dispatch(std::string& s) { return DispatchPart(s, Decimals); }
+
+std::string tKonsole::DispatchPart(std::string& s, uint16_t digits) {
   tDepthGuard guard(DispatchDepth);
-  if (DispatchDepth > MaxCommandDepth) {
+  // The line itself is the first level; each command argument one more.
+  if (DispatchDepth > MaxCommandDepth + 1) {
     Error = ecBrackets;
     return "";
   }
@@ -205,7 +223,7 @@ std::string tKonsole::Dispatch(std::string& s) {
   }
   if (Error != 0) return "";
   if (final) return s;
-  return EvaluateTerm(s);
+  return EvaluateTerm(s, digits);
 }
 
 void tKonsole::DispatchSelfTest(std::string& s, size_t pos) {
@@ -235,8 +253,10 @@ bool tKonsole::ReplaceCommands(std::string& s) {
       const size_t open = pos + std::strlen(cmd.Name) - 1;
       size_t length = 0;
       std::vector<std::string> args = SplitArgumentsAt(s, open, length);
+      // Arguments are evaluated exactly whatever the decimal mode: the
+      // commands need exact numbers and terms, not their decimal text.
       for (size_t i = 0; i < args.size() && Error == 0; ++i)
-        if (i < 32 && (cmd.Dispatched >> i & 1u)) args[i] = Dispatch(args[i]);
+        if (i < 32 && (cmd.Dispatched >> i & 1u)) args[i] = DispatchPart(args[i], 0);
       if (Error == 0 && Kernel.GetError() != 0) Error = static_cast<uint16_t>(Kernel.GetError());
       if (Error != 0) return final;
       const int count = static_cast<int>(args.size());
@@ -291,14 +311,14 @@ std::string tKonsole::RunCommand(size_t row, const std::vector<std::string>& a) 
   return r;
 }
 
-std::string tKonsole::EvaluateTerm(const std::string& s) {
+std::string tKonsole::EvaluateTerm(const std::string& s, uint16_t digits) {
   std::string normal = Kernel.Normalize(s);
   std::string text;
   if (Kernel.GetError() == 0) {
     PTermTyp tree = Kernel.ParseTerm(normal);
     tTreeGuard guard(tree);
     if (Kernel.GetError() == 0) Kernel.Simplify(tree);
-    if (Kernel.GetError() == 0) text = Kernel.FormatTerm(tree, Decimals);
+    if (Kernel.GetError() == 0) text = Kernel.FormatTerm(tree, digits);
   }
   Error = static_cast<uint16_t>(Kernel.GetError());
   return Error == 0 ? text : "";
