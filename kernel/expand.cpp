@@ -238,3 +238,19 @@ void tAnalyse::Expand(PTermTyp& T) {
   if (!T) return;
   tExpander(*this, true).Walk(&T, 0);
 }
+
+// "entw(": simplified first, so that the expansion starts from the canonical
+// form (and (a+b)^0 or like factors are already gone), simplified again to
+// merge the like terms it produced.
+std::string tAnalyse::ExpandCommand(const std::string& term) {
+  PTermTyp t = ParseArgument(term);
+  if (!t) return "";
+  Simplify(t);
+  if (!Error) Expand(t);
+  if (!Error) Simplify(t);
+  if (Error) {
+    FreeTerm(t);
+    return "";
+  }
+  return WriteExact(t);
+}

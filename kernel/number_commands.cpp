@@ -46,6 +46,17 @@ bool tAnalyse::SmallNatural(const std::string& text, uint32_t& value) {
   return true;
 }
 
+PTermTyp tAnalyse::ParseArgument(const std::string& text) {
+  std::string normal = Normalize(text);
+  if (Error) return nullptr;
+  PTermTyp t = ParseTerm(normal);
+  if (Error) {
+    FreeTerm(t);
+    return nullptr;
+  }
+  return t;
+}
+
 std::string tAnalyse::WriteExact(PTermTyp& T) {
   std::string s = FormatTerm(T, 0);
   if (T) FreeTerm(T);

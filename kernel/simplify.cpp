@@ -373,11 +373,10 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
     // is its own coefficient here.
     const GRaZTyp now = IsNumber(s) ? s->Value : HasLead(s) ? s->Left->Value : one;
     if (!RatEqual(now, coefficient)) k = RatMul(k, RatMul(now, Reciprocal(coefficient)));
+    if (s->Kind == tkSum) again = true;  // flattened by the second pass
     if (IsNumber(s)) {
-      if (!RatEqual(s->Value, k)) {
-        SetValue(*this, s, k);
-        again = true;  // a number among the operands is folded by the second pass
-      }
+      SetValue(*this, s, k);
+      again = true;  // a number among the operands is folded by the second pass
     } else if (HasLead(s)) {
       if (IsOneValue(k))
         ReplaceByChild(ops[i], s->Right);  // 1*u -> u
@@ -472,10 +471,15 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
     } else {
       ops[i] = NewNode(tkPower, f, e);
     }
-    // 3^(1/2) * 3^(1/2) -> 3 and 2^(1/2) * 2^(3/2) -> 2^2 leave a number (or
-    // a power of one) among the factors: the second pass folds it.
+    // The merged w^e is a new power, and the power rules apply to it as to
+    // any other: 2^(1/2)*2^(3/2) -> 4, _e^x*_e^(ln(y)-x) -> y,
+    // (x*y)^(1/2)*(x*y)^(3/2) -> x^2*y^2. Anything but w or a power of w (a
+    // number, a product, a new base) changes the chain: the second pass
+    // folds, flattens and sorts it.
+    if (ops[i]->Kind == tkPower) PowerRules(ops[i], depth + 1, true);
     const TermTyp* merged = ops[i];
-    if (IsNumber(merged) || (merged->Kind == tkPower && IsNumber(merged->Left))) again = true;
+    if (IsNumber(merged) || merged->Kind == tkProduct || (merged->Kind == tkPower ? merged->Left : merged) != w)
+      again = true;
   }
   return unchanged;
 }
@@ -597,17 +601,23 @@ void tAnalyse::ExtractRoot(PTermTyp& T) {
 bool tAnalyse::SimplifyPower(PTermTyp& T, int depth) {
   bool stable = SimplifyAt(T->Left, depth + 1);
   stable = SimplifyAt(T->Right, depth + 1) && stable;
-  bool powerOfPower = false;
+  return PowerRules(T, depth, stable);
+}
+
+// The rules on a power whose base and exponent are simplified.
+bool tAnalyse::PowerRules(PTermTyp& T, int depth, bool stable) {
   if (T->Left->Kind == tkPower) {
-    // (b^e1)^E -> b^(e1*E), with e1*E simplified first
+    // (b^e1)^E -> b^(e1*E), with e1*E simplified first. The rules below then
+    // see b^(e1*E) like any other power, so that (2^(1/2))^(-2) ends as 1/2
+    // at once instead of as 2^(-1), which only a second pass would fold.
     PTermTyp inner = Take(T->Left);
     PTermTyp product = NewNode(tkProduct, Take(inner->Right), Take(T->Right));
     T->Left = Take(inner->Left);
     FreeTerm(inner);
-    SimplifyAt(product, depth + 1);
+    stable = SimplifyAt(product, depth + 1) && stable;
     T->Right = product;
-    powerOfPower = true;
-  } else if (IsNumber(T->Left)) {
+  }
+  if (IsNumber(T->Left)) {
     PTermTyp B = T->Left, E = T->Right;
     if (IsOneValue(B->Value)) {  // 1^E -> 1
       ReplaceByNumber(*this, T, RatOne());
@@ -669,9 +679,6 @@ bool tAnalyse::SimplifyPower(PTermTyp& T, int depth) {
     }
     if (T->Left->Kind == tkProduct && IsIntegerValue(T->Right->Value)) return DistributePower(T, depth);
   }
-  // The power rule leaves b^(e1*E) as it is; a number base or _e^(a*ln(w))
-  // folds only when simplified again.
-  if (powerOfPower && (IsNumber(T->Left) || IsE(T->Left))) return false;
   return stable;
 }
 

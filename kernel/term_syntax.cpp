@@ -1,5 +1,7 @@
 // Term language: character classes, normalisation, operator classes, parsing.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "kernel/u_vtr_kernel.h"
 #include "platform/numtext.h"
@@ -61,6 +63,44 @@ int MaxBracketDepth(const std::string& s) {
   for (char c : s) {
     if (c == '(') deepest = std::max(deepest, ++depth);
     else if (c == ')') --depth;
+  }
+  return deepest;
+}
+
+// A lower bound of the recursion depth ParseNode needs for a normal-form
+// text: every bracket costs a level, and in a chain every operator splits
+// off one operand per level. Computed in one pass, so that a line of
+// thousands of flat operands is refused before the parser copies it once
+// per level.
+int MinParseDepth(const std::string& s) {
+  struct tGroup {
+    int sums = 0;     // "+" and "-" seen in this bracket group
+    int factors = 0;  // "*" and "/" seen in the current summand
+    int powers = 0;   // "^" seen in the current factor
+  };
+  std::vector<tGroup> groups(1);
+  int deepest = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    tGroup& g = groups.back();
+    if (c == '(') {
+      groups.emplace_back();
+    } else if (c == ')') {
+      if (groups.size() > 1) groups.pop_back();
+    } else if ((c == '+' || c == '-') && i > 0) {
+      ++g.sums;
+      g.factors = g.powers = 0;
+    } else if (c == '*' || c == '/') {
+      ++g.factors;
+      g.powers = 0;
+    } else if (c == '^') {
+      ++g.powers;
+    } else {
+      continue;
+    }
+    const tGroup& h = groups.back();
+    int level = static_cast<int>(groups.size()) - 1 + h.sums + h.factors + h.powers;
+    deepest = std::max(deepest, level);
   }
   return deepest;
 }
@@ -238,7 +278,7 @@ int tAnalyse::OperatorClass(const std::string& s) const {
 }
 
 PTermTyp tAnalyse::ParseTerm(const std::string& normal) {
-  if (MaxBracketDepth(normal) > MaxTermDepth) {
+  if (MaxBracketDepth(normal) > MaxTermDepth || MinParseDepth(normal) > MaxTermDepth) {
     Error = ecBrackets;
     return NewNode(tkEmpty);
   }

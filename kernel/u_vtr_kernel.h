@@ -366,16 +366,19 @@ class tAnalyse {
 
   // --- derivative and Taylor polynomial (derive.cpp) -----------------------
   /// New tree, the unsimplified derivative of T by X (any subtree equal to X
-  /// counts as the variable); the caller owns it. An empty node in T: code 6;
-  /// nesting deeper than MaxTermDepth: code 5; a result larger than
-  /// MaxExpandNodes: code 12. On an error the result is still a valid tree.
+  /// counts as the variable); the caller owns it. An empty node in T (or any
+  /// kind without a rule): code 6 and 0 in its place; nesting deeper than
+  /// MaxTermDepth: code 5; a result larger than MaxExpandNodes: code 12. On
+  /// an error the result is still a valid tree.
   PTermTyp Derive(const TermTyp* T, const TermTyp* X);
   /// New tree: a copy of T with every subtree equal to X replaced by a copy
-  /// of A; the caller owns it. Nesting deeper than MaxTermDepth: code 5.
+  /// of A; the caller owns it. Nesting deeper than MaxTermDepth: code 5; a
+  /// result larger than MaxExpandNodes: code 12.
   PTermTyp SubstituteTerm(const TermTyp* T, const TermTyp* X, const TermTyp* A);
   /// New tree, the unsimplified Taylor polynomial of order n of T in X around
   /// A; the caller owns it. Codes of Derive and Simplify; a result larger
-  /// than MaxExpandNodes: code 12.
+  /// than MaxExpandNodes: code 12. The chain stops early at the first
+  /// derivative that simplifies to 0.
   PTermTyp TaylorPolynomial(const TermTyp* T, const TermTyp* X, const TermTyp* A, uint32_t n);
 
   // --- equation solver (solve.cpp) -----------------------------------------
@@ -514,6 +517,8 @@ class tAnalyse {
   bool SimplifyChain(PTermTyp& T, int depth);
   bool SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable);
   bool SimplifyPower(PTermTyp& T, int depth);
+  /// The power rules on a power whose base and exponent are simplified.
+  bool PowerRules(PTermTyp& T, int depth, bool stable);
   bool SimplifyFunction(PTermTyp& T, int depth);
   bool DistributePower(PTermTyp& T, int depth);
   void SortOperands(std::vector<PTermTyp>& ops, std::vector<char>& stable);
@@ -537,6 +542,8 @@ class tAnalyse {
   // expansion
 
   // derivative
+  /// DistributeProducts, Simplify and the exact text of a derivative; frees d.
+  std::string WriteDerivative(PTermTyp& d);
 
   // equation solver
 

@@ -2,10 +2,18 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 
 namespace {
+
+// The C locale, for the readers that have no locale-free form in the
+// standard library. A GUI toolkit may switch the process to the user's
+// locale, where strtod would stop at the point of "1.5e400".
+locale_t CLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
+}
 
 // Writes the exponent of a "%.*G" text without "+" and leading zeros.
 std::string TidyExponent(const std::string& s) {
@@ -66,8 +74,13 @@ std::string FloatToText(double value, int digits) {
   if (digits < 1) digits = 1;
   if (digits > 17) digits = 17;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*G", digits, value);
-  std::string s = TidyExponent(buf);
+  // to_chars in general format is printf's %g in the C locale, whatever
+  // locale the process runs in.
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+  std::string s(buf, res.ptr);
+  for (char& c : s)
+    if (c == 'e') c = 'E';
+  s = TidyExponent(s);
   for (char& c : s)
     if (c == '.') c = ',';
   if (s == "-0") s = "0";
@@ -80,7 +93,7 @@ bool TextToFloat(const std::string& text, double& out) {
   double v = 0;
   auto res = std::from_chars(c.data(), c.data() + c.size(), v);
   if (res.ec == std::errc::result_out_of_range)
-    v = std::strtod(c.c_str(), nullptr);  // +-inf or 0 for out-of-range values
+    v = strtod_l(c.c_str(), nullptr, CLocale());  // +-inf or 0 for out-of-range values
   else if (res.ec != std::errc() || res.ptr != c.data() + c.size())
     return false;
   out = v;
@@ -90,8 +103,7 @@ bool TextToFloat(const std::string& text, double& out) {
 bool TextToLongDouble(const std::string& text, long double& out) {
   std::string c;
   if (!ToCForm(text, c)) return false;
-  // strtold follows the C locale, which this program never changes.
-  out = std::strtold(c.c_str(), nullptr);
+  out = strtold_l(c.c_str(), nullptr, CLocale());
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/u_vtr_kernel.h"
+#include "tests/kernel/command_testing.h"
 #include "tests/kernel/tree_testing.h"
 
 using namespace tree;
@@ -189,6 +190,47 @@ TEST(Expand, TooDeepIsAnError) {
   k.Expand(t);
   EXPECT_EQ(k.GetError(), ecBrackets);
   tAnalyse::FreeTerm(t);
+}
+
+// "entw(" through the kernel: normalise, parse, simplify, expand, simplify,
+// write exactly.
+TEST(ExpandCommand, Answers) {
+  RunCommandTable(
+      {
+          {"entw", {"(x+1)^2"}, "1+2*x+x^2", 0},
+          {"entw", {"(x+y)*(x-y)"}, "x^2-y^2", 0},
+                    {"entw", {"(x+1)^(-2)"}, "(1+2*x+x^2)^(-1)", 0},
+          {"entw", {"(x*y)^(1/2)"}, "sqrt(x)*sqrt(y)", 0},
+          {"entw", {"sin((x+1)^2)"}, "sin(1+2*x+x^2)", 0},
+          {"entw", {"x^2"}, "x^2", 0},
+          {"entw", {"(x+1)^0"}, "1", 0},
+          {"entw", {"(x-1)^3"}, "-1+3*x-3*x^2+x^3", 0},
+          {"entw", {"(2x+3)^(-1)"}, "(3+2*x)^(-1)", 0},
+          {"entw", {"(x+1)(x-1)(x+2)"}, "-2-x+2*x^2+x^3", 0},
+          {"entw", {"((x+1)^2)^3"}, "1+6*x+15*x^2+20*x^3+15*x^4+6*x^5+x^6", 0},
+          {"entw", {"(x+1)^2/(x+2)"}, "(2+x)^(-1)+2*x*(2+x)^(-1)+x^2*(2+x)^(-1)", 0},
+          {"entw", {""}, "", ecBadParameter},
+          {"entw", {"x+"}, "", ecOperator},
+          {"entw", {"f(x)"}, "", ecUnknownFunction},
+          {"entw", {"(x+1"}, "", ecBrackets},
+          {"entw", {"x#"}, "", ecBadCharacter},
+          {"entw", {"0^(-1)"}, "", ecDivisionByZero},
+          {"entw", {"(x+y+z)^100000"}, "", ecNumberRange},
+          {"entw", {"(x+1)^(2^40)"}, "", ecNumberRange},
+      },
+      [](tAnalyse& k, const std::string&, const CommandArgs& a) { return k.ExpandCommand(a[0]); });
+}
+
+// The order of the summands is the simplifier's; the test only asks for the
+// six products, whatever order Simplify gives them.
+TEST(ExpandCommand, TrinomialGivesAllSixProducts) {
+  tAnalyse k;
+  std::string got = k.ExpandCommand("(a+b+d)^2");
+  ASSERT_EQ(k.GetError(), 0);
+  PTermTyp want = k.ParseTerm(k.Normalize("a^2+b^2+d^2+2*a*b+2*a*d+2*b*d"));
+  k.Simplify(want);
+  EXPECT_EQ(got, k.FormatTerm(want, 0));
+  tAnalyse::FreeTerm(want);
 }
 
 }  // namespace

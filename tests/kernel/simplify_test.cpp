@@ -165,6 +165,14 @@ TEST(Simplify, ExactPowersAndRoots) {
       {"(2*x)^2", "(4*x^2)"},
       {"(x*y)^(-1)", "(x^[-1]*y^[-1])"},
       {"sqrt(2)^2", "2"},
+      {"sqrt(2)^(-2)", "1/2"},
+      {"4*sqrt(2)^(-2)", "2"},
+      {"3+sqrt(2)^(-2)+x", "(7/2+x)"},
+      {"((1/2)^(2/3))^(3/2)", "1/2"},
+      {"(exp(y))^ln(x)", "x^y"},
+      {"sqrt(x*y)*sqrt(x*y)*z", "(x*y*z)"},
+      {"(x*y)^(3/2)*(x*y)^(1/2)*z", "(x^2*y^2*z)"},
+      {"exp(x)*exp(ln(y)-x)*z", "(y*z)"},
       {"0^x", "0^x"},
       {"2^x", "2^x"},
   });
@@ -306,9 +314,11 @@ TEST(Simplify, OperandsStandInCanonicalOrder) {
   });
 }
 
-// Simplifying again inside the merge can change a term's own leading number:
-// 4*(2^(1/2))^(-2) is 4*2^(-1) after the power rule and 2 after a second
-// pass. The merged coefficient must follow, or the value would double.
+// A power of a power goes on through the number rules, so (2^(1/2))^(-2) is
+// 1/2 at once; were it left as 2^(-1), the term 4*2^(-1) would turn into 2
+// only when the merge simplifies it again, and a coefficient taken before
+// that would multiply once more (8 instead of 2). The value must come out
+// right whichever shape the merge sees.
 TEST(Simplify, MergeKeepsTheValueWhenTheTermFoldsFurther) {
   tAnalyse k;
   // x + 4*(2^(1/2))^(-2) in the shape the merge sees after sorting

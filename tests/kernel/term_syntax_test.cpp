@@ -248,6 +248,32 @@ TEST(ParseTerm, DeepNestingIsRefused) {
   EXPECT_EQ(k.Error, ecBrackets);
 }
 
+TEST(ParseTerm, LongFlatChainsAreBoundedLikeNesting) {
+  // n operands of a flat chain need n-1 levels of the parser
+  struct Case {
+    const char* op;
+    int operands;
+    bool refused;
+  } cases[] = {
+      {"+", MaxTermDepth + 1, false}, {"+", MaxTermDepth + 2, true}, {"*", MaxTermDepth + 1, false},
+      {"*", MaxTermDepth + 2, true},  {"+", 400000, true},            {"*", 400000, true},
+  };
+  for (const auto& c : cases) {
+    std::string s = "x";
+    for (int i = 1; i < c.operands; ++i) s += std::string(c.op) + "x";
+    tAnalyse k;
+    tTermPtr t(k.ParseTerm(s));
+    EXPECT_EQ(k.Error, c.refused ? ecBrackets : 0) << c.operands << " operands of " << c.op;
+  }
+  // powers inside the factors of a long product cost one level each, not one
+  // per power of the whole product
+  std::string s = "x^2";
+  for (int i = 1; i < MaxTermDepth - 2; ++i) s += "*x^2";
+  tAnalyse k;
+  tTermPtr t(k.ParseTerm(s));
+  EXPECT_EQ(k.Error, 0);
+}
+
 TEST(ParseTerm, NestingWithinTheBoundParses) {
   tAnalyse k;
   int depth = MaxTermDepth / 2;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 
 TEST(FloatToText, GeneralFormatWithComma) {
   struct Case {
@@ -47,4 +49,30 @@ TEST(TextToInt, StrictIntegers) {
   EXPECT_EQ(v, 8);
   for (const char* bad : {"", "+", "1,0", "1.0", "12a", "99999999999999999999"})
     EXPECT_FALSE(TextToInt(bad, v)) << bad;
+}
+
+// A GUI toolkit may switch the process to the user's locale; the number
+// texts must not follow it.
+TEST(NumberText, IndependentOfTheProcessLocale) {
+  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"};
+  std::string old = setlocale(LC_ALL, nullptr);
+  bool switched = false;
+  for (const char* n : names)
+    if (setlocale(LC_ALL, n)) {
+      switched = true;
+      break;
+    }
+  if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed";
+  double v = 0;
+  long double lv = 0;
+  bool okInf = TextToFloat("1,5E400", v);
+  double inf = v;
+  bool okLong = TextToLongDouble("2,75", lv);
+  std::string text = FloatToText(1234.5, 15);
+  setlocale(LC_ALL, old.c_str());
+  EXPECT_TRUE(okInf);
+  EXPECT_EQ(inf, INFINITY);
+  EXPECT_TRUE(okLong);
+  EXPECT_EQ(lv, 2.75L);
+  EXPECT_EQ(text, "1234,5");
 }
