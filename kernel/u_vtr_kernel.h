@@ -334,11 +334,12 @@ class tAnalyse {
   /// Text of T for the user: digits 0 writes exact fractions, 1..16 first
   /// folds T numerically in place (Approximate) and writes decimals. More than
   /// 16 digits: code 18 and "". Also codes 1, 2, 13 from Approximate and the
-  /// depth code of TermToText. T stays owned by the caller.
+  /// codes 5 and 12 of TermToText. T stays owned by the caller.
   std::string FormatTerm(PTermTyp& T, uint16_t digits);
   /// The writer: signs, brackets, unit factors, sqrt( form; digits 0 is the
   /// exact mode. Does not change T. Nesting deeper than MaxTermDepth: code 5
-  /// and "".
+  /// and ""; in decimal mode a number whose Approx is infinite or NaN (a value
+  /// beyond the range of a double): code 12 and "".
   std::string TermToText(const TermTyp* T, uint16_t digits);
   /// Folds every subtree free of variables into a number node holding the
   /// value in Approx (its Value then means nothing). In place; domain errors
@@ -546,6 +547,13 @@ class tAnalyse {
   std::string WriteDerivative(PTermTyp& d);
 
   // equation solver
+  /// Nesting of SolveSummands: every radical elimination, denominator
+  /// clearing and substitution solves again one level deeper.
+  int SolveDepth = 0;
+  /// Copy of the coefficient whose exponent is the integer k, searched from
+  /// the highest entry down; an unset (null) coefficient counts as 1, no
+  /// entry of that degree gives the number 0. The caller owns the tree.
+  PTermTyp CoefficientOfDegree(const PTermTypArray& c, const GRaZListeTyp& e, uint32_t k);
 
   // number commands
   /// Code 7 unless every text is natural.
