@@ -18,25 +18,51 @@
 
 namespace {
 
-// The costly commands and which of their arguments must be small numbers
-// (bit i: argument i).
+// The costly commands, which of their arguments must be small numbers
+// (bit i: argument i) and how many digits those may have.
 struct tCostly {
   const char* Name;
   uint32_t SmallArguments;
+  size_t Digits;
 };
 const tCostly Costly[] = {
-    {"fakultaet(", ~0u},    {"nueberk(", ~0u},          {"istprim(", ~0u},
-    {"millerrabin", ~0u},   {"primdanach(", ~0u},       {"primdavor(", ~0u},
-    {"primzahlliste(", ~0u}, {"primfaktorzerlegung(", ~0u}, {"potenzmodulo(", ~0u},
-    {"zufallszahl(", ~0u},  {"numint(", 0b01000},       {"taylor(", 0b1000},
-    {"diff(", 0b100},
+    {"fakultaet(", ~0u, 2},     {"nueberk(", ~0u, 2},       {"istprim(", ~0u, 2},
+    {"millerrabin", ~0u, 2},    {"primdanach(", ~0u, 2},    {"primdavor(", ~0u, 2},
+    {"primzahlliste(", ~0u, 2}, {"primfaktorzerlegung(", ~0u, 2},
+    {"potenzmodulo(", ~0u, 2},  {"zufallszahl(", ~0u, 2},   {"numint(", 0b01000, 2},
+    {"taylor(", 0b1000, 1},     {"diff(", 0b100, 1},
 };
 
-bool SmallNumber(const std::string& a) {
-  if (a.empty() || a.size() > 2) return false;
+bool SmallNumber(const std::string& a, size_t digits) {
+  if (a.empty() || a.size() > digits) return false;
   for (char c : a)
     if (c < '0' || c > '9') return false;
   return true;
+}
+
+// The symbolic commands multiply out and then sort by a quadratic bubble
+// sort: (x+y)^4096 is valid and takes seconds. Lines with them keep few
+// summands and small exponents: a letter, a digit up to 5, or (-digit).
+bool SmallExpansion(const std::string& s) {
+  bool symbolic = false;
+  for (const char* name : {"entw(", "loese(", "taylor(", "diff("})
+    symbolic = symbolic || s.find(name) != std::string::npos;
+  if (!symbolic) return true;
+  size_t signs = 0, powers = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '+' || c == '-') ++signs;
+    if (c != '^') continue;
+    ++powers;
+    const std::string next = s.substr(i + 1, 4);
+    const bool letter = !next.empty() && next[0] >= 'a' && next[0] <= 'z';
+    const bool digit = !next.empty() && next[0] >= '0' && next[0] <= '5' &&
+                       (next.size() < 2 || next[1] < '0' || next[1] > '9');
+    const bool negative = next.size() == 4 && next[0] == '(' && next[1] == '-' &&
+                          next[2] >= '0' && next[2] <= '9' && next[3] == ')';
+    if (!letter && !digit && !negative) return false;
+  }
+  return signs <= 6 && powers <= 2;
 }
 
 bool Affordable(const std::string& line) {
@@ -59,10 +85,10 @@ bool Affordable(const std::string& line) {
       std::vector<std::string> args = splitter.SplitArguments(s.substr(open), length);
       if (splitter.GetError() != 0) continue;  // the line fails on its brackets
       for (size_t i = 0; i < args.size() && i < 32; ++i)
-        if ((c.SmallArguments >> i & 1u) && !SmallNumber(args[i])) return false;
+        if ((c.SmallArguments >> i & 1u) && !SmallNumber(args[i], c.Digits)) return false;
     }
   }
-  return true;
+  return SmallExpansion(s);
 }
 
 char ScratchDir[] = "/tmp/vtr_console_fuzz_XXXXXX";
