@@ -379,7 +379,8 @@ class tAnalyse {
   /// New tree, the unsimplified Taylor polynomial of order n of T in X around
   /// A; the caller owns it. Codes of Derive and Simplify; a result larger
   /// than MaxExpandNodes: code 12. The chain stops early at the first
-  /// derivative that simplifies to 0.
+  /// derivative that simplifies to 0; derivatives that swell beyond
+  /// MaxExpandNodes are taken once more, multiplied out between the steps.
   PTermTyp TaylorPolynomial(const TermTyp* T, const TermTyp* X, const TermTyp* A, uint32_t n);
 
   // --- equation solver (solve.cpp) -----------------------------------------
@@ -516,11 +517,18 @@ class tAnalyse {
   // so that the rules that simplify a part "again" can skip it.
   bool SimplifyAt(PTermTyp& T, int depth);
   bool SimplifyChain(PTermTyp& T, int depth);
-  bool SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable);
+  /// One chain node; with operandsDone the operands count as simplified
+  /// and only the chain steps run.
+  bool SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable, bool operandsDone);
+  /// Simplifies a node built from simplified parts: the rules of its kind
+  /// only, without walking the parts again.
+  bool SimplifyBuilt(PTermTyp& T, int depth);
   bool SimplifyPower(PTermTyp& T, int depth);
   /// The power rules on a power whose base and exponent are simplified.
   bool PowerRules(PTermTyp& T, int depth, bool stable);
   bool SimplifyFunction(PTermTyp& T, int depth);
+  /// The value and parity rules on a function whose argument is simplified.
+  bool FunctionRules(PTermTyp& T, int depth, bool stable);
   bool DistributePower(PTermTyp& T, int depth);
   void SortOperands(std::vector<PTermTyp>& ops, std::vector<char>& stable);
   bool FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& stable, int depth, bool& again);
@@ -543,8 +551,8 @@ class tAnalyse {
   // expansion
 
   // derivative
-  /// DistributeProducts, Simplify and the exact text of a derivative; frees d.
-  std::string WriteDerivative(PTermTyp& d);
+  /// DistributeProducts and Simplify on a raw derivative, in place.
+  void FinishDerivative(PTermTyp& d);
 
   // equation solver
   /// Nesting of SolveSummands: every radical elimination, denominator
