@@ -2,13 +2,19 @@
 //
 //   (A+B)*D      -> A*D + B*D'                         (Distribute, direction 1)
 //   D*(A+B)      -> D'*A + D*B                         (Distribute, direction 2)
-//   (a+b)^n      -> a^n + sum binom(n,i)*(a^(n-i)*b^i) + b^n,   1 <= n < 2^31,
+//   (a+b)^n      -> a^n + sum binom(n,i)*(a^(n-i)*b^i) + b^n,   2 <= n < 2^31,
 //                   b the rest of the chain, expanded again (multinomials)
-//   (a+b)^(-n)   -> (expansion of (a+b)^n)^(-1)
+//   (a+b)^1      -> a+b
 //   (a+b)^0      -> 1
-//   (u*v)^E      -> u^E * v^E'                          any exponent E
+//   (a+b)^(-n)   -> (expansion of (a+b)^n)^(-1)
+//   (u*v*w)^E    -> u^E * v^E' * w^E''                  any exponent E
 //
 // Nothing is sorted or folded here; callers simplify before and after.
+//
+// Every rewriting books its new nodes in a tTreeBudget: an expansion that
+// would grow the tree by more than MaxExpandNodes stops with code 12, and a
+// power of a sum whose term count alone exceeds the budget is refused before
+// any work. A stopped walk leaves a whole, valid tree.
 #include <vector>
 
 #include "kernel/tree_budget.h"
@@ -18,9 +24,22 @@ namespace {
 
 bool IsOne(const GNZTyp& n) { return n.size() == 1 && n[0] == 1; }
 
-size_t ChainLength(const TermTyp* t, uint32_t kind) {
-  size_t n = 1;
-  for (; t->Kind == kind; t = t->Right) ++n;
+bool IsIntegerNumber(const TermTyp* t) { return t->Kind == tkNumber && IsOne(t->Value.Denominator); }
+
+// Summands of a sum, counting left-nested sums as well.
+size_t Summands(const TermTyp* t) {
+  size_t n = 0;
+  std::vector<const TermTyp*> pending{t};
+  while (!pending.empty()) {
+    const TermTyp* s = pending.back();
+    pending.pop_back();
+    if (s->Kind == tkSum) {
+      pending.push_back(s->Left);
+      pending.push_back(s->Right);
+    } else {
+      ++n;
+    }
+  }
   return n;
 }
 
@@ -34,21 +53,19 @@ double TermCount(uint32_t n, size_t k, double cap) {
 }
 
 // One walk serves both rewritings: DistributeProducts (powers left alone)
-// and Expand (powers of sums and products multiplied out as well).
+// and Expand (powers of sums and products multiplied out as well). Walk
+// leaves its subtree expanded; Multiply then distributes a product of two
+// expanded operands without walking them again, so multiplying by a long
+// polynomial costs the size of the result, not its square.
 class tExpander {
  public:
   tExpander(tAnalyse& k, bool powers) : K(k), Budget(k), Powers(powers) {}
 
-  // Sums are walked along their right spine in this loop, so long
-  // polynomials cost no stack; every real nesting step counts for depth.
+  // Sums and products are walked along their right spine in loops, so long
+  // chains cost no stack; every real nesting step counts for depth.
   void Walk(PTermTyp* slot, int depth) {
     for (;;) {
-      if (Stopped()) return;
-      if (depth > MaxTermDepth) {
-        DepthFailed = true;
-        K.Error = ecBrackets;
-        return;
-      }
+      if (!Enter(depth)) return;
       PTermTyp t = *slot;
       switch (t->Kind) {
         case tkSum:
@@ -56,18 +73,8 @@ class tExpander {
           slot = &t->Right;
           continue;
         case tkProduct:
-          Walk(&t->Left, depth + 1);
-          Walk(&t->Right, depth + 1);
-          if (Stopped()) return;
-          // (A+B)*D -> A*D + B*D', else D*(A+B) -> D'*A + D*B; then walk the
-          // new sum's operands.
-          if (t->Left->Kind == tkSum)
-            DistributeBooked(t, 1);
-          else if (t->Right->Kind == tkSum)
-            DistributeBooked(t, 2);
-          else
-            return;
-          continue;
+          WalkProduct(slot, depth);
+          return;
         case tkPower:
           if (Powers) {
             tPowerStep step = ExpandPower(slot, depth);
@@ -75,6 +82,9 @@ class tExpander {
             if (step == tPowerStep::Done) return;
           }
           Walk(&t->Left, depth + 1);
+          if (Powers && !Stopped() &&
+              ((t->Left->Kind == tkSum && IsIntegerNumber(t->Right)) || t->Left->Kind == tkProduct))
+            continue;  // the base became a sum or product: rewrite the power
           slot = &t->Right;
           ++depth;
           continue;
@@ -90,6 +100,52 @@ class tExpander {
  private:
   bool Stopped() const { return Budget.Exceeded || DepthFailed || Refused; }
 
+  bool Enter(int depth) {
+    if (Stopped()) return false;
+    if (depth > MaxTermDepth) {
+      DepthFailed = true;
+      K.Error = ecBrackets;
+      return false;
+    }
+    return true;
+  }
+
+  // u1*(u2*(...*uk)): every factor is walked, then the products are
+  // distributed from the innermost one outwards, as a recursive walk would.
+  void WalkProduct(PTermTyp* slot, int depth) {
+    std::vector<PTermTyp*> spine;
+    PTermTyp* s = slot;
+    while ((*s)->Kind == tkProduct) {
+      spine.push_back(s);
+      Walk(&(*s)->Left, depth + 1);
+      s = &(*s)->Right;
+    }
+    Walk(s, depth + 1);
+    // Distribute keeps each node in its slot, so the slots stay valid.
+    for (size_t i = spine.size(); i-- > 0 && !Stopped();) Multiply(spine[i], depth);
+  }
+
+  // The product in *slot has expanded operands: distribute it over its sum
+  // operands until no product of sums is left. The new sum's right operand
+  // is handled in this loop, its left one recursively (it is short unless a
+  // summand is itself a sum).
+  void Multiply(PTermTyp* slot, int depth) {
+    for (;;) {
+      if (!Enter(depth)) return;
+      PTermTyp t = *slot;
+      if (t->Kind != tkProduct) return;
+      // (A+B)*D -> A*D + B*D', else D*(A+B) -> D'*A + D*B
+      if (t->Left->Kind == tkSum)
+        DistributeBooked(t, 1);
+      else if (t->Right->Kind == tkSum)
+        DistributeBooked(t, 2);
+      else
+        return;
+      Multiply(&t->Left, depth + 1);
+      slot = &t->Right;
+    }
+  }
+
   void DistributeBooked(PTermTyp t, int direction) {
     Budget.Charge(1 + tTreeBudget::Units(direction == 1 ? t->Right : t->Left));
     K.Distribute(t, direction);
@@ -102,22 +158,31 @@ class tExpander {
   // stays a power whose base and exponent get the ordinary walk.
   tPowerStep ExpandPower(PTermTyp* slot, int depth) {
     PTermTyp t = *slot;
-    PTermTyp b = t->Left;
-    PTermTyp e = t->Right;
-    if (b->Kind == tkSum && e->Kind == tkNumber && IsOne(e->Value.Denominator)) {
+    if (t->Left->Kind == tkSum && IsIntegerNumber(t->Right)) {
       ExpandSumPower(slot, depth);
       return tPowerStep::Done;
     }
-    if (b->Kind == tkProduct) {
-      // (u*v)^E -> u^E * v^E': the product node becomes u^E.
-      PTermTyp v = b->Right;
-      b->Kind = tkPower;
-      b->Right = e;
-      t->Kind = tkProduct;
-      t->Right = Budget.Node(tkPower, v, Budget.Copy(e));
+    if (t->Left->Kind == tkProduct) {
+      SplitProductPower(slot);
       return tPowerStep::WalkAgain;
     }
     return tPowerStep::Ordinary;
+  }
+
+  // (u1*(u2*(...*uk)))^E -> u1^E * (u2^E' * (... * uk^E)): the product nodes
+  // stay, each factor gets a power node; the old power node goes.
+  void SplitProductPower(PTermTyp* slot) {
+    PTermTyp t = *slot;
+    PTermTyp chain = t->Left;
+    PTermTyp e = t->Right;
+    PTermTyp p = chain;
+    for (; p->Right->Kind == tkProduct; p = p->Right) p->Left = Budget.Node(tkPower, p->Left, Budget.Copy(e));
+    p->Left = Budget.Node(tkPower, p->Left, Budget.Copy(e));
+    p->Right = Budget.Node(tkPower, p->Right, e);
+    t->Left = t->Right = nullptr;
+    tAnalyse::FreeTerm(t);
+    Budget.Refund(1);
+    *slot = chain;
   }
 
   void ExpandSumPower(PTermTyp* slot, int depth) {
@@ -126,36 +191,50 @@ class tExpander {
     // An exponent of two limbs (2^31 or more) gives more terms than any
     // budget allows: refuse it instead of peeling one factor at a time.
     if (e.Numerator.size() != 1) return Refuse();
-    uint32_t n = e.Numerator[0];
-    bool invert = e.Negative;
+    const uint32_t n = e.Numerator[0];
+    const bool invert = e.Negative;
     if (n == 0) {
-      // (a+b)^0 -> 1, the value of any sum to the power 0
+      // (a+b)^0 -> 1, as u^0 -> 1 everywhere else (0^0 included)
       Budget.Refund(tTreeBudget::Units(*slot));
       tAnalyse::FreeTerm(*slot);
       *slot = Budget.Small(1, 1, false);
       return;
     }
-    if (4 * TermCount(n, ChainLength(t->Left, tkSum), 1e18) > Budget.Remaining()) return Refuse();
+    if (!Affordable(n, t->Left)) return Refuse();
     Walk(&t->Left, depth + 1);
     if (Stopped()) return;
-    if (4 * TermCount(n, ChainLength(t->Left, tkSum), 1e18) > Budget.Remaining()) return Refuse();
+    if (!Affordable(n, t->Left)) return Refuse();
 
-    PTermTyp chain = BinomialChain(t->Left->Left, t->Left->Right, n, depth);
-    if (Stopped()) {
-      tAnalyse::FreeTerm(chain);
-      return;
+    PTermTyp result;
+    if (n == 1) {
+      // (a+b)^1 -> a+b
+      result = t->Left;
+      t->Left = nullptr;
+    } else {
+      result = BinomialChain(t->Left->Left, t->Left->Right, n, depth);
+      if (Stopped()) {
+        tAnalyse::FreeTerm(result);
+        return;
+      }
     }
-    Budget.Refund(tTreeBudget::Units(*slot));
-    tAnalyse::FreeTerm(*slot);
+    if (t->Left) Budget.Refund(tTreeBudget::Units(t->Left));
+    Budget.Refund(1 + tTreeBudget::Units(t->Right));
+    tAnalyse::FreeTerm(*slot);  // frees what is left of the old power
     // (a+b)^(-n) -> (expansion)^(-1)
-    *slot = invert ? Budget.Node(tkPower, chain, Budget.Small(1, 1, true)) : chain;
+    *slot = invert ? Budget.Node(tkPower, result, Budget.Small(1, 1, true)) : result;
+  }
+
+  // Whether the terms of sum^n fit into what is left of the budget, at the
+  // four units the smallest term (a product of two powers) costs.
+  bool Affordable(uint32_t n, const TermTyp* sum) {
+    return 4 * TermCount(n, Summands(sum), 1e18) <= Budget.Remaining();
   }
 
   // a^n + binom(n,1)*(a^(n-1)*b^1) + ... + binom(n,n-1)*(a^1*b^(n-1)) + b^n,
   // each term with a power of a sum expanded at once. Always a whole tree,
   // also when the budget runs out on the way.
   PTermTyp BinomialChain(const TermTyp* a, const TermTyp* b, uint32_t n, int depth) {
-    bool expandTerms = a->Kind == tkSum || b->Kind == tkSum;
+    const bool expandTerms = a->Kind == tkSum || b->Kind == tkSum;
     PTermTyp chain = nullptr;
     PTermTyp* tail = &chain;
     GNZTyp coefficient = K.NatOne();

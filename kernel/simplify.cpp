@@ -114,6 +114,33 @@ GNZTyp NatFromU64(uint64_t v) {
   return r;
 }
 
+// A hash of the top of a tree that agrees with TermsEqual: equal trees have
+// equal keys (numbers count by kind only, as 1/2 equals 2/4). It looks at a
+// bounded number of nodes, so keying every operand of a chain costs as much
+// as the chain is long, however large the operands are.
+uint64_t ShapeKey(const TermTyp* t) {
+  constexpr int MaxNodes = 24;
+  const TermTyp* stack[MaxNodes];
+  int top = 0, seen = 0;
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  if (t) stack[top++] = t;
+  while (top > 0 && seen < MaxNodes) {
+    const TermTyp* n = stack[--top];
+    ++seen;
+    mix(n->Kind);
+    if (n->Kind == tkName) {
+      for (char c : n->Name) mix(static_cast<unsigned char>(c));
+    } else if (n->Kind == tkNumber) {
+      mix(n->Value.Negative ? 2 : 3);
+    }
+    // the right operand is pushed first so that the left one is read first
+    if (n->Right && top < MaxNodes) stack[top++] = n->Right;
+    if (n->Left && top < MaxNodes) stack[top++] = n->Left;
+  }
+  return h;
+}
+
 // Takes the subtree out of its slot, leaving null there.
 PTermTyp Take(PTermTyp& slot) {
   PTermTyp t = slot;
@@ -208,19 +235,20 @@ bool tAnalyse::SimplifyChain(PTermTyp& T, int depth) {
   std::vector<PTermTyp*> spine{&T};
   while ((*spine.back())->Left && (*spine.back())->Left->Kind == kind && (*spine.back())->Left->Right)
     spine.push_back(&(*spine.back())->Left);
-  bool stable = SimplifyChainNode(*spine.back(), depth, false, true);
-  for (size_t i = spine.size() - 1; i-- > 0;) stable = SimplifyChainNode(*spine[i], depth, true, stable);
+  bool stable = SimplifyChainNode(*spine.back(), depth, false, true, false);
+  for (size_t i = spine.size() - 1; i-- > 0;) stable = SimplifyChainNode(*spine[i], depth, true, stable, false);
   return stable;
 }
 
-bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable) {
+bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable, bool operandsDone) {
   const uint32_t kind = T->Kind;
-  if (kind != tkSum && kind != tkProduct) return SimplifyAt(T, depth);  // an inner chain folded away
+  if (kind != tkSum && kind != tkProduct)  // an inner chain folded away
+    return operandsDone ? SimplifyBuilt(T, depth) : SimplifyAt(T, depth);
   if (!T->Left || !T->Right) return true;
   // 1. simplify every operand along the right spine
   bool allStable = true;
   bool first = true;
-  for (PTermTyp node = T;;) {
+  for (PTermTyp node = T; !operandsDone;) {
     if (first && leftDone)
       allStable = allStable && leftStable;
     else
@@ -233,46 +261,76 @@ bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool lef
     allStable = SimplifyAt(node->Right, depth + 1) && allStable;
     break;
   }
-  // 2. flatten: (A op B) op D -> A op (B op D) until no operand is a chain
-  for (PTermTyp node = T;;) {
-    if (node->Left->Kind == kind && node->Left->Left && node->Left->Right) {
-      RotateChain(node, 1);
-      continue;
-    }
-    if (node->Right->Kind == kind && node->Right->Left && node->Right->Right) {
-      node = node->Right;
-      continue;
-    }
-    break;
-  }
   std::vector<PTermTyp> nodes, ops;
-  for (PTermTyp node = T;; node = node->Right) {
-    nodes.push_back(node);
-    ops.push_back(node->Left);
-    if (node->Right->Kind != kind || !node->Right->Left || !node->Right->Right) {
-      ops.push_back(node->Right);
+  std::vector<char> stable;
+  for (;;) {
+    // 2. flatten: (A op B) op D -> A op (B op D) until no operand is a chain
+    for (PTermTyp node = T;;) {
+      if (node->Left->Kind == kind && node->Left->Left && node->Left->Right) {
+        RotateChain(node, 1);
+        continue;
+      }
+      if (node->Right->Kind == kind && node->Right->Left && node->Right->Right) {
+        node = node->Right;
+        continue;
+      }
       break;
     }
+    nodes.clear();
+    ops.clear();
+    for (PTermTyp node = T;; node = node->Right) {
+      nodes.push_back(node);
+      ops.push_back(node->Left);
+      if (node->Right->Kind != kind || !node->Right->Left || !node->Right->Right) {
+        ops.push_back(node->Right);
+        break;
+      }
+    }
+    for (PTermTyp node : nodes) node->Left = node->Right = nullptr;
+    stable.assign(ops.size(), allStable ? 1 : 0);
+    // 3. sort
+    SortOperands(ops, stable);
+    // 4. and 5.
+    bool again = false;
+    const bool unchanged = kind == tkSum ? FoldAndMergeSum(ops, stable, depth, again)
+                                         : FoldAndMergeProduct(ops, stable, depth, again);
+    // relink the chain nodes in order; spare ones are freed
+    const size_t used = ops.size() - 1;
+    for (size_t i = 0; i < used; ++i) {
+      nodes[i]->Left = ops[i];
+      nodes[i]->Right = i + 1 < used ? nodes[i + 1] : ops.back();
+    }
+    for (size_t i = used; i < nodes.size(); ++i) FreeTerm(nodes[i]);
+    T = used > 0 ? nodes[0] : ops[0];
+    const bool allKnown = std::all_of(stable.begin(), stable.end(), [](char c) { return c != 0; });
+    if (!again) return unchanged && allKnown;
+    // 6. a merge made a zero, a number, a product or a sum among the
+    // operands: the node once more. Its operands are simplified by now, so
+    // the pass flattens, sorts, folds and merges only; a loop, since a pass
+    // may leave work for another one.
+    if (T->Kind != kind || !T->Left || !T->Right) return allKnown;
+    allStable = allKnown;
   }
-  for (PTermTyp node : nodes) node->Left = node->Right = nullptr;
-  std::vector<char> stable(ops.size(), allStable ? 1 : 0);
-  // 3. sort
-  SortOperands(ops, stable);
-  // 4. and 5.
-  bool again = false;
-  const bool unchanged = kind == tkSum ? FoldAndMergeSum(ops, stable, depth, again)
-                                       : FoldAndMergeProduct(ops, stable, depth, again);
-  // relink the chain nodes in order; spare ones are freed
-  const size_t used = ops.size() - 1;
-  for (size_t i = 0; i < used; ++i) {
-    nodes[i]->Left = ops[i];
-    nodes[i]->Right = i + 1 < used ? nodes[i + 1] : ops.back();
+}
+
+bool tAnalyse::SimplifyBuilt(PTermTyp& T, int depth) {
+  if (!T) return true;
+  if (depth > MaxTermDepth) {
+    Error = ecBrackets;
+    return true;
   }
-  for (size_t i = used; i < nodes.size(); ++i) FreeTerm(nodes[i]);
-  T = used > 0 ? nodes[0] : ops[0];
-  // 6. a merge made a zero (or a number among the operands): once more
-  if (again) return SimplifyAt(T, depth + 1);
-  return unchanged && std::all_of(stable.begin(), stable.end(), [](char s) { return s != 0; });
+  switch (T->Kind) {
+    case tkSum:
+    case tkProduct:
+      if (!T->Left || !T->Right) return true;
+      return SimplifyChainNode(T, depth, false, true, true);
+    case tkPower:
+      if (!T->Left || !T->Right) return true;
+      return PowerRules(T, depth, true);
+    default:
+      if (IsFunctionKind(T->Kind) && T->Left) return FunctionRules(T, depth, true);
+      return true;
+  }
 }
 
 // The bubble passes exactly as they would run on the chain: each pass
@@ -309,7 +367,8 @@ void tAnalyse::SortOperands(std::vector<PTermTyp>& ops, std::vector<char>& stabl
         later(i);
       }
     }
-    std::sort(next.begin(), next.end());
+    // visits climb within a pass, so the queue is nearly always in order
+    if (!std::is_sorted(next.begin(), next.end())) std::sort(next.begin(), next.end());
     for (size_t i : next) queued[i] = 0;
     todo.swap(next);
   }
@@ -335,30 +394,48 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
     if (IsZeroNumber(ops[0])) erase(0, 1);
   }
   if (ops.size() < 2) return true;
-  // 5. like terms next to each other: k1*u + k2*u + u -> (k1+k2+1)*u
+  // 5. like terms: k1*u + k2*u + u -> (k1+k2+1)*u. The sort puts them next
+  // to each other; the few that the order leaves apart (it is no strict weak
+  // ordering) are merged too, and the chain then takes a second pass.
   bool unchanged = true;
   const GRaZTyp one = RatOne();
+  std::vector<uint64_t> keys(ops.size());
+  for (size_t m = 0; m < ops.size(); ++m) keys[m] = ShapeKey(HasLead(ops[m]) ? ops[m]->Right : ops[m]);
+  std::vector<size_t> apart;
   for (size_t i = IsNumber(ops[0]) ? 1 : 0; i + 1 < ops.size(); ++i) {
     PTermTyp s = ops[i];
     const TermTyp* u = HasLead(s) ? s->Right : s;
-    const TermTyp* t1 = ops[i + 1];
-    const bool matches = (HasLead(t1) && TermsEqual(t1->Right, u)) || TermsEqual(t1, u);
-    if (!matches && stable[i]) continue;  // nothing to merge, nothing to simplify again
+    auto like = [&](size_t m) {
+      const TermTyp* t = ops[m];
+      return keys[m] == keys[i] && ((HasLead(t) && TermsEqual(t->Right, u)) || TermsEqual(t, u));
+    };
+    size_t j = i + 1;
+    while (j < ops.size() && like(j)) ++j;
+    apart.clear();
+    for (size_t m = j + 1; m < ops.size(); ++m)
+      if (like(m)) apart.push_back(m);
+    if (j == i + 1 && apart.empty() && stable[i]) continue;  // nothing to merge, nothing to simplify again
     const GRaZTyp coefficient = HasLead(s) ? s->Left->Value : one;
     GRaZTyp k = coefficient;
-    size_t j = i + 1;
-    for (; j < ops.size(); ++j) {
-      const TermTyp* t = ops[j];
-      if (HasLead(t) && TermsEqual(t->Right, u))
-        k = RatAdd(k, t->Left->Value);
-      else if (TermsEqual(t, u))
-        k = RatAdd(k, one);
-      else
-        break;
+    // a matching k2*u gives k2, a plain u gives 1
+    auto add = [&](size_t m) {
+      const TermTyp* t = ops[m];
+      k = RatAdd(k, HasLead(t) && TermsEqual(t->Right, u) ? t->Left->Value : one);
+    };
+    for (size_t m = i + 1; m < j; ++m) add(m);
+    for (size_t m : apart) add(m);
+    for (size_t n = apart.size(); n-- > 0;) {
+      erase(apart[n], apart[n] + 1);
+      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(apart[n]));
     }
     if (j > i + 1) {
       unchanged = false;
       erase(i + 1, j);
+      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i + 1), keys.begin() + static_cast<std::ptrdiff_t>(j));
+    }
+    if (!apart.empty()) {
+      unchanged = false;
+      again = true;
     }
     if (IsZeroValue(k)) {  // x - x -> 0, removed by the second pass
       ReplaceByNumber(*this, ops[i], RatZero());
@@ -414,28 +491,42 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
     if (IsOneNumber(ops[0])) erase(0, 1);
   }
   if (ops.size() < 2) return true;
-  // 5. like factors next to each other: w^e1 * w^e2 * w -> w^(e1+e2+1)
+  // 5. like factors: w^e1 * w^e2 * w -> w^(e1+e2+1); as for sums, the few
+  // that the order leaves apart are merged too and the chain takes a second
+  // pass.
   bool unchanged = true;
+  std::vector<uint64_t> keys(ops.size());
+  for (size_t m = 0; m < ops.size(); ++m) keys[m] = ShapeKey(ops[m]->Kind == tkPower ? ops[m]->Left : ops[m]);
+  std::vector<size_t> apart;
   for (size_t i = IsNumber(ops[0]) ? 1 : 0; i + 1 < ops.size(); ++i) {
     PTermTyp f = ops[i];
     const bool isPower = f->Kind == tkPower;
     const TermTyp* w = isPower ? f->Left : f;
-    const TermTyp* g1 = ops[i + 1];
-    if (stable[i] && !(g1->Kind == tkPower && TermsEqual(g1->Left, w)) && !TermsEqual(g1, w)) continue;
-    PTermTyp e = nullptr;
+    auto like = [&](size_t m) {
+      const TermTyp* g = ops[m];
+      return keys[m] == keys[i] && ((g->Kind == tkPower && TermsEqual(g->Left, w)) || TermsEqual(g, w));
+    };
     size_t j = i + 1;
-    for (; j < ops.size(); ++j) {
-      PTermTyp g = ops[j];
-      PTermTyp contribution = nullptr;
-      if (g->Kind == tkPower && TermsEqual(g->Left, w))
-        contribution = Take(g->Right);
-      else if (TermsEqual(g, w))
-        contribution = MakeNumber(*this, RatOne());
-      else
-        break;
+    while (j < ops.size() && like(j)) ++j;
+    apart.clear();
+    for (size_t m = j + 1; m < ops.size(); ++m)
+      if (like(m)) apart.push_back(m);
+    if (j == i + 1 && apart.empty() && stable[i]) continue;
+    PTermTyp e = nullptr;
+    // a matching power w^e2 gives e2, a plain w gives 1
+    auto add = [&](size_t m) {
+      PTermTyp g = ops[m];
+      PTermTyp contribution = g->Kind == tkPower && TermsEqual(g->Left, w) ? Take(g->Right) : MakeNumber(*this, RatOne());
       if (!e) e = isPower ? Take(f->Right) : MakeNumber(*this, RatOne());
       e = NewNode(tkSum, e, contribution);  // (e + contribution)
+    };
+    for (size_t m = i + 1; m < j; ++m) add(m);
+    for (size_t m : apart) add(m);
+    for (size_t n = apart.size(); n-- > 0;) {
+      erase(apart[n], apart[n] + 1);
+      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(apart[n]));
     }
+    if (!apart.empty()) again = true;
     if (!e) {
       // Nothing to merge: f is rebuilt from its own exponent, which only
       // changes anything when f is not yet a fixed point.
@@ -453,7 +544,8 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
     }
     unchanged = false;
     erase(i + 1, j);
-    SimplifyAt(e, depth + 1);
+    keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i + 1), keys.begin() + static_cast<std::ptrdiff_t>(j));
+    SimplifyBuilt(e, depth + 1);
     if (isPower) {
       f->Right = e;
       if (IsOneNumber(e)) {
@@ -614,7 +706,7 @@ bool tAnalyse::PowerRules(PTermTyp& T, int depth, bool stable) {
     PTermTyp product = NewNode(tkProduct, Take(inner->Right), Take(T->Right));
     T->Left = Take(inner->Left);
     FreeTerm(inner);
-    stable = SimplifyAt(product, depth + 1) && stable;
+    stable = SimplifyBuilt(product, depth + 1) && stable;
     T->Right = product;
   }
   if (IsNumber(T->Left)) {
@@ -662,7 +754,7 @@ bool tAnalyse::PowerRules(PTermTyp& T, int depth, bool stable) {
     FreeTerm(T->Left);
     T->Left = Take(ln->Left);
     FreeTerm(ln);
-    return SimplifyAt(T, depth + 1);
+    return PowerRules(T, depth + 1, stable);
   }
   if (IsE(T->Left) && T->Right->Kind == tkLn && T->Right->Left) {  // _e^ln(w) -> w
     ReplaceByChild(T, T->Right->Left);
@@ -692,19 +784,19 @@ bool tAnalyse::DistributePower(PTermTyp& T, int depth) {
   PTermTyp node = chain;
   for (;;) {
     PTermTyp power = NewNode(tkPower, Take(node->Left), CopyTerm(E));
-    SimplifyAt(power, depth + 1);
+    PowerRules(power, depth + 1, true);
     node->Left = power;
     if (node->Right->Kind == tkProduct && node->Right->Left && node->Right->Right) {
       node = node->Right;
       continue;
     }
     power = NewNode(tkPower, Take(node->Right), E);
-    SimplifyAt(power, depth + 1);
+    PowerRules(power, depth + 1, true);
     node->Right = power;
     break;
   }
   T = chain;
-  return SimplifyAt(T, depth + 1);
+  return SimplifyBuilt(T, depth + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -728,8 +820,12 @@ void tAnalyse::ApplyParity(PTermTyp& T, bool odd) {
 }
 
 bool tAnalyse::SimplifyFunction(PTermTyp& T, int depth) {
+  const bool stable = T->Kind == tkArcosh || SimplifyAt(T->Left, depth + 1);
+  return FunctionRules(T, depth, stable);
+}
+
+bool tAnalyse::FunctionRules(PTermTyp& T, int depth, bool stable) {
   const uint32_t kind = T->Kind;
-  const bool stable = kind == tkArcosh || SimplifyAt(T->Left, depth + 1);
   const TermTyp* a = T->Left;
   const bool zero = IsZeroNumber(a), one = IsOneNumber(a), minusOne = IsMinusOneNumber(a);
   const bool pi = IsPi(a);
@@ -778,8 +874,9 @@ bool tAnalyse::SimplifyFunction(PTermTyp& T, int depth) {
         T->Left = Take(power->Left);
         PTermTyp v = Take(power->Right);
         FreeTerm(power);
+        FunctionRules(T, depth + 1, true);  // u is no power: ln(u) takes no further turn
         T = NewNode(tkProduct, T, v);
-        return SimplifyAt(T, depth + 1);
+        return SimplifyBuilt(T, depth + 1);
       }
       return stable;
     case tkSin:

@@ -11,7 +11,9 @@
 //               for names, functions and non-negative integers
 //   f(u)        name "(" text(u) ")"
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel/u_vtr_kernel.h"
@@ -47,7 +49,18 @@ bool Negated(const TermTyp* unit, bool exact) {
 
 bool StartsMinus(const std::string& s) { return !s.empty() && s[0] == '-'; }
 
-std::string Bracket(const std::string& s) { return "(" + s + ")"; }
+// Texts are joined by appending: GCC 12 warns falsely (-Wrestrict) about
+// "literal" + string in optimised builds.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  size_t n = 0;
+  for (std::string_view p : parts) n += p.size();
+  std::string s;
+  s.reserve(n);
+  for (std::string_view p : parts) s.append(p);
+  return s;
+}
+
+std::string Bracket(const std::string& s) { return Joined({"(", s, ")"}); }
 
 // A decimal number written with "*10^" is a product: as a power's base or
 // exponent it needs brackets to keep its meaning.
@@ -57,8 +70,10 @@ class tWriter {
  public:
   tWriter(tAnalyse& k, uint16_t digits) : K(k), Digits(digits), Exact(digits == 0) {}
 
+  // The helpers stay out of line, so that one level of nesting costs only
+  // this small frame and MaxTermDepth levels fit any thread's stack.
   std::string Text(const TermTyp* t, int depth) {
-    if (Failed) return "";
+    if (Failed || !t) return "";
     if (depth > MaxTermDepth) {
       Failed = true;
       K.Error = ecBrackets;
@@ -76,8 +91,7 @@ class tWriter {
       case tkPower:
         return PowerText(t, depth);
       default:
-        if (IsFunctionKind(t->Kind))
-          return std::string(FunctionText(t->Kind)) + Text(t->Left, depth + 1) + ")";
+        if (IsFunctionKind(t->Kind)) return FunctionCallText(t, depth);
         return "";  // empty node and the unused kind 3
     }
   }
@@ -86,16 +100,31 @@ class tWriter {
 
  private:
   std::string NumberText(const TermTyp* t) {
-    if (!Exact) return K.FloatToTermText(t->Approx, Digits);
+    if (!Exact) {
+      // A value beyond the range of a double has no decimal text.
+      if (!std::isfinite(t->Approx)) {
+        Failed = true;
+        K.Error = ecNumberRange;
+        return "";
+      }
+      return K.FloatToTermText(t->Approx, Digits);
+    }
     std::string s = t->Value.Negative ? "-" : "";
     s += K.NatToText(t->Value.Numerator);
-    if (!IsOneLimb(t->Value.Denominator, 1)) s += "/" + K.NatToText(t->Value.Denominator);
+    if (!IsOneLimb(t->Value.Denominator, 1)) {
+      s += '/';
+      s += K.NatToText(t->Value.Denominator);
+    }
     return s;
   }
 
   // The chain a1 + (a2 + (... + an)) is written left to right without
   // recursing along its spine, so a long polynomial costs no stack.
-  std::string SumText(const TermTyp* t, int depth) {
+  [[gnu::noinline]] std::string FunctionCallText(const TermTyp* t, int depth) {
+    return Joined({FunctionText(t->Kind), Text(t->Left, depth + 1), ")"});
+  }
+
+  [[gnu::noinline]] std::string SumText(const TermTyp* t, int depth) {
     std::vector<std::string> parts;
     while (t->Kind == tkSum) {
       parts.push_back(Text(t->Left, depth + 1));
@@ -120,7 +149,50 @@ class tWriter {
     return s;
   }
 
-  std::string ProductText(const TermTyp* t, int depth) {
+  // The chain u1*(u2*(...*uk)) is written from its innermost product
+  // outwards without recursing along its spine. Each step only puts text in
+  // front of the rest (and a closing bracket after it), so the rest is kept
+  // reversed with a count of closing brackets, and a long chain costs no
+  // more than its text.
+  [[gnu::noinline]] std::string ProductText(const TermTyp* t, int depth) {
+    std::vector<const TermTyp*> spine;
+    while (t->Right->Kind == tkProduct) {
+      spine.push_back(t);
+      t = t->Right;
+    }
+    std::string last = PairText(t, depth);
+    if (spine.empty()) return last;
+    std::string rev(last.rbegin(), last.rend());
+    size_t closers = 0;
+    for (size_t i = spine.size(); i-- > 0;) {
+      const TermTyp* a = spine[i]->Left;
+      const bool restMinus = !rev.empty() && rev.back() == '-';
+      // 1*u -> u, -1*u -> -u, -1*(-u) -> u; the rest is a product, never a
+      // sum, so it needs no brackets here
+      if (a->Kind == tkNumber && (Exact ? IsUnitExact(a) : IsUnitDecimal(a))) {
+        if (Negated(a, Exact)) {
+          if (restMinus)
+            rev.pop_back();
+          else
+            rev.push_back('-');
+        }
+        continue;
+      }
+      if (restMinus) {
+        rev.push_back('(');
+        ++closers;
+      }
+      rev.push_back('*');
+      std::string left = Text(a, depth + 1);
+      if (a->Kind == tkSum) left = Bracket(left);
+      rev.append(left.rbegin(), left.rend());
+    }
+    std::string s(rev.rbegin(), rev.rend());
+    return s.append(closers, ')');
+  }
+
+  // One product a*b whose right operand is not a product.
+  [[gnu::noinline]] std::string PairText(const TermTyp* t, int depth) {
     const TermTyp* a = t->Left;
     const TermTyp* b = t->Right;
     std::string left = Text(a, depth + 1);
@@ -139,25 +211,25 @@ class tWriter {
     }
     if (a->Kind == tkSum) left = Bracket(left);
     if (b->Kind == tkSum || StartsMinus(right)) right = Bracket(right);
-    return left + "*" + right;
+    return Joined({left, "*", right});
   }
 
   // The operand that remains after dropping a unit factor. A sum keeps its
   // brackets also for +1: the result may stand inside a longer product.
   static std::string WithSign(bool negative, const TermTyp* rest, const std::string& text) {
-    if (rest->Kind == tkSum) return (negative ? "-" : "") + Bracket(text);
+    if (rest->Kind == tkSum) return Joined({negative ? "-" : "", "(", text, ")"});
     if (!negative) return text;
     if (StartsMinus(text)) return text.substr(1);  // -(-u) -> u
-    return "-" + text;
+    return Joined({"-", text});
   }
 
-  std::string PowerText(const TermTyp* t, int depth) {
+  [[gnu::noinline]] std::string PowerText(const TermTyp* t, int depth) {
     const TermTyp* u = t->Left;
     const TermTyp* v = t->Right;
     // u^(1/2) -> sqrt(u)
     if (v->Kind == tkNumber && IsOneLimb(v->Value.Numerator, 1) &&
         IsOneLimb(v->Value.Denominator, 2) && !v->Value.Negative)
-      return "sqrt(" + Text(u, depth + 1) + ")";
+      return Joined({"sqrt(", Text(u, depth + 1), ")"});
     std::string base = Text(u, depth + 1);
     bool bareBase = u->Kind == tkName ||
                     (u->Kind == tkNumber && !StartsMinus(base) &&
@@ -170,7 +242,7 @@ class tWriter {
       else
         bareExpo = v->Approx > 0 && !IsCompound(expo);
     }
-    return (bareBase ? base : Bracket(base)) + "^" + (bareExpo ? expo : Bracket(expo));
+    return Joined({bareBase ? "" : "(", base, bareBase ? "" : ")", "^", bareExpo ? "" : "(", expo, bareExpo ? "" : ")"});
   }
 
   tAnalyse& K;
@@ -194,7 +266,7 @@ class tFolder {
   explicit tFolder(tAnalyse& k) : K(k) {}
 
   void Fold(PTermTyp t, int depth) {
-    if (Failed) return;
+    if (Failed || !t) return;
     if (depth > MaxTermDepth) {
       Failed = true;
       K.Error = ecBrackets;
@@ -220,7 +292,7 @@ class tFolder {
       default:
         if (IsFunctionKind(t->Kind)) {
           Fold(t->Left, depth + 1);
-          if (t->Left->Kind == tkNumber) FoldFunction(t);
+          if (t->Left && t->Left->Kind == tkNumber) FoldFunction(t);
         }
         return;
     }

@@ -334,11 +334,12 @@ class tAnalyse {
   /// Text of T for the user: digits 0 writes exact fractions, 1..16 first
   /// folds T numerically in place (Approximate) and writes decimals. More than
   /// 16 digits: code 18 and "". Also codes 1, 2, 13 from Approximate and the
-  /// depth code of TermToText. T stays owned by the caller.
+  /// codes 5 and 12 of TermToText. T stays owned by the caller.
   std::string FormatTerm(PTermTyp& T, uint16_t digits);
   /// The writer: signs, brackets, unit factors, sqrt( form; digits 0 is the
   /// exact mode. Does not change T. Nesting deeper than MaxTermDepth: code 5
-  /// and "".
+  /// and ""; in decimal mode a number whose Approx is infinite or NaN (a value
+  /// beyond the range of a double): code 12 and "".
   std::string TermToText(const TermTyp* T, uint16_t digits);
   /// Folds every subtree free of variables into a number node holding the
   /// value in Approx (its Value then means nothing). In place; domain errors
@@ -378,7 +379,8 @@ class tAnalyse {
   /// New tree, the unsimplified Taylor polynomial of order n of T in X around
   /// A; the caller owns it. Codes of Derive and Simplify; a result larger
   /// than MaxExpandNodes: code 12. The chain stops early at the first
-  /// derivative that simplifies to 0.
+  /// derivative that simplifies to 0; derivatives that swell beyond
+  /// MaxExpandNodes are taken once more, multiplied out between the steps.
   PTermTyp TaylorPolynomial(const TermTyp* T, const TermTyp* X, const TermTyp* A, uint32_t n);
 
   // --- equation solver (solve.cpp) -----------------------------------------
@@ -525,11 +527,18 @@ class tAnalyse {
   // so that the rules that simplify a part "again" can skip it.
   bool SimplifyAt(PTermTyp& T, int depth);
   bool SimplifyChain(PTermTyp& T, int depth);
-  bool SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable);
+  /// One chain node; with operandsDone the operands count as simplified
+  /// and only the chain steps run.
+  bool SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool leftStable, bool operandsDone);
+  /// Simplifies a node built from simplified parts: the rules of its kind
+  /// only, without walking the parts again.
+  bool SimplifyBuilt(PTermTyp& T, int depth);
   bool SimplifyPower(PTermTyp& T, int depth);
   /// The power rules on a power whose base and exponent are simplified.
   bool PowerRules(PTermTyp& T, int depth, bool stable);
   bool SimplifyFunction(PTermTyp& T, int depth);
+  /// The value and parity rules on a function whose argument is simplified.
+  bool FunctionRules(PTermTyp& T, int depth, bool stable);
   bool DistributePower(PTermTyp& T, int depth);
   void SortOperands(std::vector<PTermTyp>& ops, std::vector<char>& stable);
   bool FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& stable, int depth, bool& again);
@@ -552,8 +561,8 @@ class tAnalyse {
   // expansion
 
   // derivative
-  /// DistributeProducts, Simplify and the exact text of a derivative; frees d.
-  std::string WriteDerivative(PTermTyp& d);
+  /// DistributeProducts and Simplify on a raw derivative, in place.
+  void FinishDerivative(PTermTyp& d);
 
   // equation solver
   /// Nesting of SolveSummands: every radical elimination, denominator

@@ -70,6 +70,9 @@ TEST(DiffCommand, HigherDerivativeTable) {
           {"diff", {"sin(x)", "x", "99999"}, "-cos(x)", 0},
           {"diff", {"sin(x)", "x", "99998"}, "-sin(x)", 0},
           {"diff", {"cos(x)", "x", "10001"}, "-sin(x)", 0},
+          // swells beyond the node budget unless multiplied out between steps:
+          // x*g^(16) + 16*g^(15) with g = _e^x*sin(x), g^(k) = 2^(k/2)*_e^x*sin(x+k*_pi/4)
+          {"diff", {"x*sin(x)*exp(x)", "x", "16"}, "256*_e^x*x*sin(x)+2048*_e^x*sin(x)-2048*_e^x*cos(x)", 0},
       },
       RunSymbolic);
 }
@@ -497,6 +500,7 @@ TEST(TaylorProperty, ApproximatesNearThePoint) {
   struct Case {
     PTermTyp f;
     double a;
+    bool high = false;  // also order 16
   };
   std::vector<Case> cases = {
       {Pow(Var("_e"), Var("x")), 0.0},
@@ -504,11 +508,14 @@ TEST(TaylorProperty, ApproximatesNearThePoint) {
       {Fn(tkLn, Var("x")), 1.0},
       {Fn(tkArctan, Mul(Num(2), Var("x"))), 0.25},
       {Pow(Add(Num(1), Var("x")), Num(1, 2)), 0.0},
+      // its derivatives swell unless multiplied out between the steps
+      {Mul(Var("x"), Mul(Fn(tkSin, Var("x")), Pow(Var("_e"), Var("x")))), 0.0, true},
   };
   for (Case& c : cases) {
     tTermPtr f(c.f);
     tTermPtr a(Num(static_cast<int64_t>(c.a * 4), 4));
-    for (uint32_t n = 0; n <= 5; ++n) {
+    for (uint32_t n : {0u, 1u, 2u, 3u, 4u, 5u, 16u}) {
+      if (n > 5 && !c.high) continue;
       PTermTyp t = k.TaylorPolynomial(f.get(), x.get(), a.get(), n);
       k.Simplify(t);
       tTermPtr held(t);

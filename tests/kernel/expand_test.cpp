@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "kernel/u_vtr_kernel.h"
 #include "tests/kernel/command_testing.h"
@@ -55,7 +56,15 @@ TEST(Expand, RawShapes) {
     const char* text;
   } cases[] = {
       {"square", [] { return Pow(Add(Var("a"), Var("b")), Num(2)); }, "a^2+2*a^1*b^1+b^2"},
-      {"first power", [] { return Pow(Add(Var("a"), Var("b")), Num(1)); }, "a^1+b^1"},
+      {"first power is the sum", [] { return Pow(Add(Var("a"), Var("b")), Num(1)); }, "a+b"},
+      {"minus first power",
+       [] { return Pow(Add(Var("a"), Var("b")), Num(-1)); }, "(a+b)^(-1)"},
+      {"base that expands to a sum",
+       [] { return Pow(Mul(Var("c"), Add(Var("a"), Var("b"))), Num(2)); },
+       "c^2*a^2+c^2*2*a^1*b^1+c^2*b^2"},
+      {"power of a power of a sum",
+       [] { return Pow(Pow(Add(Var("a"), Var("b")), Num(2)), Num(2)); },
+       "(a^2)^2+2*(a^2)^1*2*a^1*b^1+2*(a^2)^1*b^2+(2*a^1*b^1)^2+2*(2*a^1*b^1)^1*(b^2)^1+(b^2)^2"},
       {"zero power is 1", [] { return Pow(Add(Var("a"), Var("b")), Num(0)); }, "1"},
       {"negative power inverts",
        [] { return Pow(Add(Num(1), Var("x")), Num(-2)); }, "(1^2+2*1^1*x^1+x^2)^(-1)"},
@@ -70,7 +79,7 @@ TEST(Expand, RawShapes) {
       {"power of a name stays", [] { return Pow(Var("x"), Num(2)); }, "x^2"},
       {"trinomial: the rest expands",
        [] { return Pow(Add(Var("a"), Add(Var("b"), Var("d"))), Num(2)); },
-       "a^2+2*a^1*b^1+2*a^1*d^1+b^2+2*b^1*d^1+d^2"},
+       "a^2+2*a^1*b+2*a^1*d+b^2+2*b^1*d^1+d^2"},
   };
   for (const auto& c : cases) {
     tAnalyse k;
@@ -114,7 +123,22 @@ bool Close(double a, double b) {
   return std::fabs(a - b) <= 1e-9 * (1 + std::fabs(a) + std::fabs(b));
 }
 
-// A rewriting keeps the value of random terms and leaves no product of sums.
+// True when some power in t has a sum as its base and an integer exponent
+// other than the -1 that Expand builds for negative exponents.
+bool HasIntegerPowerOfSum(const TermTyp* t) {
+  if (!t) return false;
+  if (t->Kind == tkPower && t->Left->Kind == tkSum && t->Right->Kind == tkNumber &&
+      t->Right->Value.Denominator == GNZTyp{1} &&
+      !(t->Right->Value.Negative && t->Right->Value.Numerator == GNZTyp{1}))
+    return true;
+  if (t->Kind == tkSum || t->Kind == tkProduct || t->Kind == tkPower)
+    return HasIntegerPowerOfSum(t->Left) || HasIntegerPowerOfSum(t->Right);
+  if (IsFunctionKind(t->Kind)) return HasIntegerPowerOfSum(t->Left);
+  return false;
+}
+
+// A rewriting keeps the value of random terms and leaves no product of sums
+// (Expand also no integer power of a sum except the outer (...)^(-1)).
 void CheckKeepsValue(void (tAnalyse::*rewrite)(PTermTyp&), uint64_t seed, int rounds) {
   tPolyGen gen(seed);
   for (int round = 0; round < rounds; ++round) {
@@ -126,6 +150,9 @@ void CheckKeepsValue(void (tAnalyse::*rewrite)(PTermTyp&), uint64_t seed, int ro
     std::string before = Text(k, original.get());
     ASSERT_EQ(k.GetError(), 0) << before;
     EXPECT_FALSE(HasProductOfSums(t)) << before << " became " << Text(k, t);
+    if (rewrite == &tAnalyse::Expand) {
+      EXPECT_FALSE(HasIntegerPowerOfSum(t)) << before << " became " << Text(k, t);
+    }
     for (int i = 0; i < 4; ++i) {
       tPoint at{{"x", gen.Point()}, {"y", gen.Point()}};
       double want = Eval(original.get(), at), got = Eval(t, at);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "kernel/u_vtr_kernel.h"
@@ -225,6 +226,169 @@ TEST(TermToText, LongSumChain) {
   EXPECT_EQ(k.GetError(), 0);
   EXPECT_EQ(s.size(), static_cast<size_t>(2 * n + 2));  // n times "-x", then "+x"
   EXPECT_EQ(s.substr(0, 6), "-x-x-x");
+}
+
+// A product chain of many factors is written without recursion along its
+// chain, with the unit and sign rules applied at every link.
+TEST(TermToText, LongProductChain) {
+  tAnalyse k;
+  const int n = 20000;
+  PTermTyp t = Var("x");
+  for (int i = 0; i < n; ++i) t = Mul(Var("y"), t);
+  std::string s = Written(k, t, 0);
+  EXPECT_EQ(k.GetError(), 0);
+  EXPECT_EQ(s.size(), static_cast<size_t>(2 * n + 1));
+  EXPECT_EQ(s.substr(0, 6), "y*y*y*");
+}
+
+// Signs and brackets inside a chain are those of the nested products.
+TEST(TermToText, ProductChainLinks) {
+  const tWriteCase cases[] = {
+      {"minus one inside", [] { return Mul(Var("a"), Mul(Num(-1), Mul(Var("b"), Var("c")))); }, "a*(-b*c)"},
+      {"two minus ones cancel",
+       [] { return Mul(Num(-1), Mul(Num(-1), Mul(Var("b"), Var("c")))); }, "b*c"},
+      {"one inside", [] { return Mul(Var("a"), Mul(Num(1), Mul(Var("b"), Var("c")))); }, "a*b*c"},
+      {"sum factor in the middle",
+       [] { return Mul(Var("a"), Mul(Add(Var("b"), Var("c")), Var("d"))); }, "a*(b+c)*d"},
+      {"negative number inside", [] { return Mul(Var("a"), Mul(Num(-2), Var("b"))); }, "a*(-2*b)"},
+      {"minus one before a negative number",
+       [] { return Mul(Var("a"), Mul(Num(-1), Mul(Num(-2), Var("b")))); }, "a*2*b"},
+      {"last factor a sum", [] { return Mul(Var("a"), Mul(Var("b"), Add(Var("c"), Var("d")))); }, "a*b*(c+d)"},
+      {"unit at the end", [] { return Mul(Var("a"), Mul(Num(2), Num(-1))); }, "a*(-2)"},
+  };
+  tAnalyse k;
+  for (const auto& c : cases) EXPECT_EQ(Written(k, c.build(), 0), c.text) << c.name;
+  EXPECT_EQ(k.GetError(), 0);
+}
+
+// A value beyond the range of a double has no decimal text.
+TEST(FormatTerm, InfiniteDecimalIsARangeError) {
+  tAnalyse k;
+  PTermTyp t = Mul(Var("x"), Pow(Num(10), Num(400)));
+  EXPECT_EQ(Formatted(k, t, 5), "");
+  EXPECT_EQ(k.GetError(), ecNumberRange);
+}
+
+// ---------------------------------------------------------------------------
+// Round trips on random terms
+
+// Terms over x and y with signed integers and fractions, the constants, and
+// exponents of every shape the writer distinguishes: integers of both signs,
+// 1/2, other fractions, names, functions and compound terms.
+class tTextGenerator {
+ public:
+  explicit tTextGenerator(uint32_t seed) : Rng(seed) {}
+
+  PTermTyp Term(int depth) {
+    switch (Uniform(0, depth <= 0 ? 3 : 10)) {
+      case 0: return Var("x");
+      case 1: return Var("y");
+      case 2: return SmallNumber();
+      case 3: return Var(Uniform(0, 1) ? "_pi" : "_e");
+      case 4:
+      case 5: return Add(Term(depth - 1), Term(depth - 1));
+      case 6:
+      case 7: return Mul(Term(depth - 1), Term(depth - 1));
+      case 8:
+      case 9: return Pow(Term(depth - 1), Exponent(depth - 1));
+      default: {
+        static const uint32_t kinds[] = {tkLn, tkSin, tkCos, tkAbs, tkSign, tkArctan, tkCosh, tkArcsch};
+        return Fn(kinds[Uniform(0, std::size(kinds) - 1)], Term(depth - 1));
+      }
+    }
+  }
+
+ private:
+  PTermTyp Exponent(int depth) {
+    static const int exps[][2] = {{2, 1}, {3, 1}, {-1, 1}, {-2, 1}, {1, 2}, {-1, 2}, {1, 3}, {-2, 3}, {5, 2}};
+    switch (Uniform(0, 3)) {
+      case 0:
+      case 1: {
+        const auto& e = exps[Uniform(0, std::size(exps) - 1)];
+        return Num(e[0], static_cast<uint32_t>(e[1]));
+      }
+      case 2: return Var(Uniform(0, 1) ? "x" : "y");
+      default: return Term(depth);
+    }
+  }
+  PTermTyp SmallNumber() {
+    static const int nums[][2] = {{1, 1}, {2, 1}, {7, 1}, {-1, 1}, {-2, 1}, {1, 2}, {-3, 4}, {5, 3}, {0, 1}};
+    const auto& n = nums[Uniform(0, std::size(nums) - 1)];
+    return Num(n[0], static_cast<uint32_t>(n[1]));
+  }
+  int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
+  std::mt19937 Rng;
+};
+
+// Both trees have the same value (or are both undefined) at a few points.
+bool SameValues(const TermTyp* a, const TermTyp* b) {
+  for (double x : {0.3, 1.7, 2.9})
+    for (double y : {0.6, 2.2}) {
+      tPoint at{{"x", x}, {"y", y}};
+      const double va = Eval(a, at), vb = Eval(b, at);
+      if (std::isnan(va) && std::isnan(vb)) continue;
+      if (!(std::fabs(va - vb) <= 1e-9 * (1 + std::fabs(va)))) return false;
+    }
+  return true;
+}
+
+// The exact text of a simplified tree reads back, through Normalize and
+// ParseTerm, as a tree that simplifies to the same tree. Where the
+// simplifier does not reach the same form from the two spellings of one
+// number term (a negative base under a fractional exponent, for one), the
+// trees must at least agree in value, and such cases must stay rare.
+TEST(TermToTextProperty, ExactTextReadsBackToTheSameTree) {
+  tTextGenerator gen(20261213);
+  int checked = 0, differentTrees = 0;
+  for (int i = 0; i < 4000; ++i) {
+    tAnalyse k;
+    tTermPtr t(gen.Term(4));
+    PTermTyp raw = t.release();
+    k.Simplify(raw);
+    t.reset(raw);
+    if (k.GetError() != 0) continue;
+    const std::string text = k.TermToText(t.get(), 0);
+    ASSERT_EQ(k.GetError(), 0) << text;
+    const std::string normal = k.Normalize(text);
+    ASSERT_EQ(k.GetError(), 0) << text << " does not normalise";
+    PTermTyp back = k.ParseTerm(normal);
+    ASSERT_EQ(k.GetError(), 0) << text << " does not parse";
+    k.Simplify(back);
+    tTermPtr backHolder(back);
+    ++checked;
+    if (k.TermsEqual(t.get(), back)) continue;
+    ++differentTrees;
+    EXPECT_TRUE(SameValues(t.get(), back)) << text << " reads back as " << k.TermToText(back, 0);
+  }
+  EXPECT_GT(checked, 3000);
+  EXPECT_LT(differentTrees, checked / 100);
+}
+
+// The decimal text (16 digits) reads back as a term of the same value.
+TEST(TermToTextProperty, DecimalTextKeepsTheValue) {
+  tTextGenerator gen(777);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> coordinate(0.1, 2.0);
+  int compared = 0;
+  for (int i = 0; i < 2000; ++i) {
+    tAnalyse k;
+    PTermTyp t = gen.Term(3);
+    tTermPtr original(tAnalyse::CopyTerm(t));
+    const std::string text = k.FormatTerm(t, 16);
+    tAnalyse::FreeTerm(t);
+    if (k.GetError() != 0) continue;
+    PTermTyp back = k.ParseTerm(k.Normalize(text));
+    tTermPtr backHolder(back);
+    ASSERT_EQ(k.GetError(), 0) << text << " does not read back";
+    for (int p = 0; p < 3; ++p) {
+      tPoint at{{"x", coordinate(rng)}, {"y", coordinate(rng)}};
+      const double want = Eval(original.get(), at), got = Eval(back, at);
+      if (!std::isfinite(want) || std::fabs(want) > 1e12) continue;
+      EXPECT_NEAR(got, want, 1e-9 * (1 + std::fabs(want))) << text << " at x=" << at["x"] << " y=" << at["y"];
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 2000);
 }
 
 }  // namespace
