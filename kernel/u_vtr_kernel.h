@@ -387,17 +387,27 @@ class tAnalyse {
   // --- equation solver (solve.cpp) -----------------------------------------
   /// Solutions of Left = Right for X as new trees owned by the caller; the
   /// inputs are not changed. May hold the markers "_alle" and
-  /// "_weitere_Lösungen_möglich".
+  /// "_weitere_Lösungen_möglich" (name nodes with IsConstant set). Errors met
+  /// while solving or checking end in the marker or drop a candidate and are
+  /// cleared; only a fault of the equation itself (code 1 for 1/0, 5 for
+  /// nesting deeper than MaxTermDepth) stays in Error, with an empty list.
+  /// With Error already set it returns the empty list.
   PTermTypArray Solve(const TermTyp* Left, const TermTyp* Right, const TermTyp* X);
-  /// Expands and simplifies F in place and copies its summands into a list.
+  /// Expands and simplifies F in place (again while Simplify leaves products
+  /// of sums) and copies its summands into a new list owned by the caller.
+  /// Codes of Expand and Simplify.
   PTermTypArray SplitSummands(PTermTyp& F);
-  /// Multiplies the summands by the denominators that contain X.
+  /// Multiplies the summands by the denominators that contain X, until none
+  /// is left; S is rebuilt (expanded and simplified). Codes of Expand.
   void ClearDenominators(PTermTypArray& S, const TermTyp* X);
-  /// Candidate roots of the sum of S (new trees owned by the caller).
+  /// Candidate roots of the sum of S (new trees owned by the caller, not yet
+  /// simplified or checked); S may be rebuilt. Equations it cannot finish,
+  /// also those that grow too large, give the marker; errors are cleared.
   PTermTypArray SolveSummands(PTermTypArray& S, const TermTyp* X);
-  /// True when T or a subtree of T equals X.
+  /// True when T or a subtree of T equals X. Iterative, any depth.
   bool ContainsTerm(const TermTyp* T, const TermTyp* X);
-  /// True when T contains no name node at all.
+  /// True when T contains no name node at all (so no _pi, _e or marker).
+  /// Iterative, any depth.
   static bool IsNameFree(const TermTyp* T);
 
   // --- number-theory and arithmetic commands (number_commands.cpp) ---------

@@ -204,6 +204,20 @@ TEST(Derive, CompositeVariableInsideThePowerRule) {
   EXPECT_EQ(k.GetError(), 0);
 }
 
+// arcsch is odd and defined for negative arguments too: its slope there is
+// -1/(|u|*sqrt(1+u^2)), not -1/(u*sqrt(1+u^2)).
+TEST(Derive, ArcschSlopeOnBothSides) {
+  tAnalyse k;
+  tTermPtr x(Var("x"));
+  tTermPtr f(Fn(tkArcsch, Var("x")));
+  tTermPtr d(k.Derive(f.get(), x.get()));
+  for (double at : {-2.0, -0.5, 0.5, 2.0}) {
+    double want = -1 / (std::fabs(at) * std::sqrt(1 + at * at));
+    EXPECT_NEAR(Eval(d.get(), {{"x", at}}), want, 1e-12) << "at " << at;
+  }
+  EXPECT_EQ(k.DiffCommand("arcsch(x)", "x"), "-(x^2+x^4)^(-1/2)");
+}
+
 TEST(Derive, EmptyNodeGivesZeroAndCode6) {
   tAnalyse k;
   tTermPtr x(Var("x"));
@@ -480,7 +494,9 @@ TEST(TaylorProperty, PolynomialsAreReproduced) {
     tTermPtr poly(p);
     tTermPtr a(Num(roll(-5, 5), roll(1, 3)));
     uint32_t order = static_cast<uint32_t>(degree + roll(0, 3));
+    tTermPtr before(tAnalyse::CopyTerm(poly.get()));
     PTermTyp t = k.TaylorPolynomial(poly.get(), x.get(), a.get(), order);
+    EXPECT_TRUE(k.TermsEqual(poly.get(), before.get())) << "TaylorPolynomial changed its input";
     k.Simplify(t);
     tTermPtr held(t);
     ASSERT_EQ(k.GetError(), 0) << Text(k, poly.get());
