@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "kernel/u_vtr_kernel.h"
+#include "console/UKonsole.h"
 
 namespace {
 
@@ -30,22 +30,10 @@ std::string PrepareConsoleLine(std::string line) {
   return line;
 }
 
-std::string ErrorAnswer(int32_t code) {
-  return "ERROR: " + std::to_string(code) + " " + KernelErrorText(code);
-}
-
-std::string AnswerLine(const std::string& line) {
-  tAnalyse kernel;
-  std::string noSpaces;
-  for (char c : line)
-    if (c != ' ') noSpaces += c;
-  std::string normal = kernel.Normalize(noSpaces);
-  if (kernel.Error != 0) return ErrorAnswer(kernel.Error);
-  return normal;
-}
-
 int RunConsole() {
   bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  // One console for the whole run: the decimal mode carries over.
+  tKonsole konsole;
   std::string line;
   for (;;) {
     if (interactive) {
@@ -53,11 +41,11 @@ int RunConsole() {
       std::fflush(stdout);
     }
     if (!std::getline(std::cin, line)) break;
-    std::string answer = AnswerLine(PrepareConsoleLine(line));
+    std::string answer = konsole.Execute(PrepareConsoleLine(line));
     // one answer line per input line, whatever the answer contains
     for (char& c : answer)
       if (c == '\n' || c == '\r') c = ' ';
-    std::fputs(answer.c_str(), stdout);
+    std::fwrite(answer.data(), 1, answer.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
   }

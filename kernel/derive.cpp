@@ -278,6 +278,90 @@ PTermTyp tAnalyse::SubstituteTerm(const TermTyp* T, const TermTyp* X, const Term
   return b.Substitute(T, X, A, 0);
 }
 
+namespace {
+
+// Between two derivative steps the derivative is simplified. With
+// `distribute` it is multiplied out first: products of sums left standing
+// make every further step copy them, and the sequence swells (the 20th
+// derivative of x*sin(x)*_e^x would need millions of nodes) although its
+// terms would merge once multiplied out.
+void PrepareForNextStep(tAnalyse& k, PTermTyp& d, bool distribute) {
+  if (distribute) k.DistributeProducts(d);
+  if (!k.Error) k.Simplify(d);
+}
+
+// The chain T(A) + (d1(A)*((1/1!)*(X-A)^1) + ... + dn(A)*((1/n!)*(X-A)^n))
+// for n >= 2. `chainFull` tells whether the chain itself outgrew the budget.
+PTermTyp TaylorChain(tAnalyse& k, const TermTyp* T, const TermTyp* X, const TermTyp* A, uint32_t n,
+                     bool distribute, bool& chainFull) {
+  tBuilder b(k);
+  PTermTyp d = k.Derive(T, X);
+  PTermTyp root = b.Sum(b.Substitute(T, X, A, 0), nullptr);
+  PTermTyp* lastSum = &root;  // the slot holding the chain's last sum node
+  GNZTyp factorial = k.NatOne();
+  for (uint32_t i = 1; i <= n && !k.Error && !b.Budget.Exceeded; ++i) {
+    PrepareForNextStep(k, d, distribute);
+    if (k.Error || IsZeroNumber(d)) break;
+    factorial = k.NatMulDigit(factorial, i);
+    GRaZTyp coefficient;
+    coefficient.Numerator = k.NatOne();
+    coefficient.Denominator = factorial;
+    // d(A) * ((1/i!) * (X + (-1)*A)^i)
+    PTermTyp term = b.Product(b.Substitute(d, X, A, 0),
+                              b.Product(b.Number(coefficient),
+                                        b.Power(b.Difference(X, A), b.Number(k.RatFromInts(i, 1, false)))));
+    PTermTyp sum = b.Sum(term, nullptr);
+    (*lastSum)->Right = sum;
+    lastSum = &(*lastSum)->Right;
+    if (i == n) break;
+    PTermTyp next = k.Derive(d, X);
+    tAnalyse::FreeTerm(d);
+    d = next;
+  }
+  tAnalyse::FreeTerm(d);
+  // The last sum node has no right operand: it gives way to its left one.
+  PTermTyp last = *lastSum;
+  *lastSum = last->Left;
+  last->Left = nullptr;
+  tAnalyse::FreeTerm(last);
+  chainFull = b.Budget.Exceeded;
+  return root;
+}
+
+// The n-th derivative (n >= 1) before its final DistributeProducts and
+// Simplify: the first one from the term as typed, each further one from the
+// prepared previous one. Preparing and deriving is a function of the tree,
+// so once a prepared derivative repeats an earlier one (period 1 for _e^x
+// or 0, 4 for sin(x)) the rest of the sequence is known and the remaining
+// steps are skipped.
+PTermTyp RepeatedDerivative(tAnalyse& k, const TermTyp* t, const TermTyp* x, uint32_t order, bool distribute) {
+  constexpr size_t MaxPeriod = 4;
+  // The prepared derivatives s[j] of the last few orders j, oldest first.
+  std::deque<std::pair<uint32_t, tTermPtr>> recent;
+  PTermTyp d = k.Derive(t, x);
+  for (uint32_t j = 1; j < order && !k.Error; ++j) {
+    PrepareForNextStep(k, d, distribute);
+    if (k.Error) break;
+    for (size_t back = recent.size(); back-- > 0;) {
+      const uint32_t jOld = recent[back].first;
+      if (!k.TermsEqual(recent[back].second.get(), d)) continue;
+      // s[j] = s[jOld]: s[order-1] = s[jOld + (order-1-jOld) mod (j-jOld)]
+      const uint32_t wanted = jOld + (order - 1 - jOld) % (j - jOld);
+      const TermTyp* s = wanted == j ? d : recent[back + (wanted - jOld)].second.get();
+      PTermTyp last = k.Derive(s, x);
+      tAnalyse::FreeTerm(d);
+      return last;
+    }
+    PTermTyp next = k.Derive(d, x);
+    recent.emplace_back(j, tTermPtr(d));
+    if (recent.size() > MaxPeriod) recent.pop_front();
+    d = next;
+  }
+  return d;
+}
+
+}  // namespace
+
 // Taylor polynomial of order n around A:
 //   n = 0:   T(A)
 //   n = 1:   T(A) + T'(A) * (X - A)
@@ -285,66 +369,38 @@ PTermTyp tAnalyse::SubstituteTerm(const TermTyp* T, const TermTyp* X, const Term
 // Each derivative is simplified before it is evaluated at A. Once a
 // simplified derivative is 0 all later ones are too, so the chain ends there
 // (an order of a billion on a polynomial costs nothing), and no derivative
-// beyond the n-th is taken.
+// beyond the n-th is taken. When the derivatives swell beyond the node
+// budget, they are computed once more, multiplied out between the steps.
 PTermTyp tAnalyse::TaylorPolynomial(const TermTyp* T, const TermTyp* X, const TermTyp* A, uint32_t n) {
   tOwnErrors errors(*this);
   tBuilder b(*this);
   if (n == 0) return b.Substitute(T, X, A, 0);
-
-  PTermTyp d = Derive(T, X);
   if (n == 1) {
+    PTermTyp d = Derive(T, X);
     if (!Error) Simplify(d);
     PTermTyp atA = b.Substitute(T, X, A, 0);
     PTermTyp slope = b.Substitute(d, X, A, 0);
     FreeTerm(d);
     return b.Sum(atA, b.Product(slope, b.Difference(X, A)));
   }
-
-  PTermTyp root = b.Sum(b.Substitute(T, X, A, 0), nullptr);
-  PTermTyp* lastSum = &root;  // the slot holding the chain's last sum node
-  GNZTyp factorial = NatOne();
-  for (uint32_t i = 1; i <= n && !Error && !b.Budget.Exceeded; ++i) {
-    Simplify(d);
-    if (Error || IsZeroNumber(d)) break;
-    factorial = NatMulDigit(factorial, i);
-    GRaZTyp coefficient;
-    coefficient.Numerator = NatOne();
-    coefficient.Denominator = factorial;
-    // d(A) * ((1/i!) * (X + (-1)*A)^i)
-    PTermTyp term = b.Product(b.Substitute(d, X, A, 0),
-                              b.Product(b.Number(coefficient),
-                                        b.Power(b.Difference(X, A), b.Number(RatFromInts(i, 1, false)))));
-    PTermTyp sum = b.Sum(term, nullptr);
-    (*lastSum)->Right = sum;
-    lastSum = &(*lastSum)->Right;
-    if (i == n) break;
-    PTermTyp next = Derive(d, X);
-    FreeTerm(d);
-    d = next;
+  bool chainFull = false;
+  PTermTyp p = TaylorChain(*this, T, X, A, n, false, chainFull);
+  if (Error == ecNumberRange && !chainFull) {
+    FreeTerm(p);
+    Error = ecNone;
+    p = TaylorChain(*this, T, X, A, n, true, chainFull);
   }
-  FreeTerm(d);
-  // The last sum node has no right operand: it gives way to its left one.
-  PTermTyp last = *lastSum;
-  *lastSum = last->Left;
-  last->Left = nullptr;
-  FreeTerm(last);
-  return root;
+  return p;
 }
 
 // ---------------------------------------------------------------------------
 // Console commands
 // ---------------------------------------------------------------------------
 
-// DistributeProducts and Simplify make the raw derivative readable; the tree
-// is released on every path.
-std::string tAnalyse::WriteDerivative(PTermTyp& d) {
+// DistributeProducts and Simplify make the raw derivative readable.
+void tAnalyse::FinishDerivative(PTermTyp& d) {
   if (!Error) DistributeProducts(d);
   if (!Error) Simplify(d);
-  if (Error) {
-    FreeTerm(d);
-    return "";
-  }
-  return WriteExact(d);
 }
 
 std::string tAnalyse::DiffCommand(const std::string& term, const std::string& variable) {
@@ -353,14 +409,14 @@ std::string tAnalyse::DiffCommand(const std::string& term, const std::string& va
   tTermPtr x(ParseArgument(variable));
   if (!x) return "";
   PTermTyp d = Derive(t.get(), x.get());
-  return WriteDerivative(d);
+  FinishDerivative(d);
+  if (Error) {
+    FreeTerm(d);
+    return "";
+  }
+  return WriteExact(d);
 }
 
-// The n-th derivative: the first one from the term as typed, each further
-// one from the simplified previous one. Simplify(Derive(.)) is a function of
-// its tree, so once a simplified derivative repeats an earlier one (period 1
-// for _e^x or 0, 4 for sin(x)) the rest of the sequence is known and the
-// remaining steps are skipped.
 std::string tAnalyse::DiffCommand(const std::string& term, const std::string& variable, const std::string& n) {
   if (!IsNaturalText(n) || n.size() > 5) {
     Error = ecNotNatural;
@@ -376,34 +432,20 @@ std::string tAnalyse::DiffCommand(const std::string& term, const std::string& va
   if (!t) return "";
   tTermPtr x(ParseArgument(variable));
   if (!x) return "";
-
-  constexpr size_t MaxPeriod = 4;
-  // The simplified derivatives s[k] for the last few orders k (oldest first).
-  std::deque<std::pair<uint32_t, tTermPtr>> recent;
-  PTermTyp d = Derive(t.get(), x.get());
-  for (uint32_t k = 1; k < order && !Error; ++k) {
-    Simplify(d);
-    if (Error) break;
-    // s[k] = s[k-p]: then s[order-1] = s[k-p + (order-1-(k-p)) mod p].
-    for (size_t back = recent.size(); back-- > 0;) {
-      auto& [kOld, sOld] = recent[back];
-      if (!TermsEqual(sOld.get(), d)) continue;
-      const uint32_t period = k - kOld;
-      const uint32_t wanted = kOld + (order - 1 - kOld) % period;
-      const TermTyp* s = wanted == k ? d : recent[back + (wanted - kOld)].second.get();
-      PTermTyp last = Derive(s, x.get());
-      FreeTerm(d);
-      d = last;
-      k = order;  // done
-      break;
-    }
-    if (k >= order) break;
-    PTermTyp next = Derive(d, x.get());
-    recent.emplace_back(k, tTermPtr(d));
-    if (recent.size() > MaxPeriod) recent.pop_front();
-    d = next;
+  PTermTyp d = RepeatedDerivative(*this, t.get(), x.get(), order, false);
+  FinishDerivative(d);
+  if (Error == ecNumberRange && order > 1) {
+    // swelled beyond the node budget: once more, multiplied out between steps
+    FreeTerm(d);
+    Error = ecNone;
+    d = RepeatedDerivative(*this, t.get(), x.get(), order, true);
+    FinishDerivative(d);
   }
-  return WriteDerivative(d);
+  if (Error) {
+    FreeTerm(d);
+    return "";
+  }
+  return WriteExact(d);
 }
 
 std::string tAnalyse::TaylorCommand(const std::string& term, const std::string& variable,

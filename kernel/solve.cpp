@@ -710,12 +710,16 @@ PTermTypArray tAnalyse::Solve(const TermTyp* Left, const TermTyp* Right, const T
     if (Error) {
       Error = 0;
     } else if (r->Kind == tkNumber) {
-      // exact: F(r) simplifies to the number 0
+      // exact: F(r) simplifies to the number 0, and every part of F is
+      // defined at r (Simplify cancels sqrt(r-1) - sqrt(r-1) also at r = 0)
       PTermTyp t = SubstituteTerm(given.get(), X, r);
-      Simplify(t);
+      PTermTyp value = Error ? nullptr : CopyTerm(t);
+      if (value) Approximate(value);
+      if (!Error) Simplify(t);
       keep = !Error && IsZeroNumber(t);
       Error = 0;
       FreeTerm(t);
+      if (value) FreeTerm(value);
     } else if (IsNameFree(r)) {
       // irrational: |F(r)| below the tolerance
       PTermTyp t = SubstituteTerm(given.get(), X, r);

@@ -11,7 +11,9 @@
 //               for names, functions and non-negative integers
 //   f(u)        name "(" text(u) ")"
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel/u_vtr_kernel.h"
@@ -47,7 +49,18 @@ bool Negated(const TermTyp* unit, bool exact) {
 
 bool StartsMinus(const std::string& s) { return !s.empty() && s[0] == '-'; }
 
-std::string Bracket(const std::string& s) { return "(" + s + ")"; }
+// Texts are joined by appending: GCC 12 warns falsely (-Wrestrict) about
+// "literal" + string in optimised builds.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  size_t n = 0;
+  for (std::string_view p : parts) n += p.size();
+  std::string s;
+  s.reserve(n);
+  for (std::string_view p : parts) s.append(p);
+  return s;
+}
+
+std::string Bracket(const std::string& s) { return Joined({"(", s, ")"}); }
 
 // A decimal number written with "*10^" is a product: as a power's base or
 // exponent it needs brackets to keep its meaning.
@@ -98,14 +111,17 @@ class tWriter {
     }
     std::string s = t->Value.Negative ? "-" : "";
     s += K.NatToText(t->Value.Numerator);
-    if (!IsOneLimb(t->Value.Denominator, 1)) s += "/" + K.NatToText(t->Value.Denominator);
+    if (!IsOneLimb(t->Value.Denominator, 1)) {
+      s += '/';
+      s += K.NatToText(t->Value.Denominator);
+    }
     return s;
   }
 
   // The chain a1 + (a2 + (... + an)) is written left to right without
   // recursing along its spine, so a long polynomial costs no stack.
   [[gnu::noinline]] std::string FunctionCallText(const TermTyp* t, int depth) {
-    return std::string(FunctionText(t->Kind)) + Text(t->Left, depth + 1) + ")";
+    return Joined({FunctionText(t->Kind), Text(t->Left, depth + 1), ")"});
   }
 
   [[gnu::noinline]] std::string SumText(const TermTyp* t, int depth) {
@@ -195,16 +211,16 @@ class tWriter {
     }
     if (a->Kind == tkSum) left = Bracket(left);
     if (b->Kind == tkSum || StartsMinus(right)) right = Bracket(right);
-    return left + "*" + right;
+    return Joined({left, "*", right});
   }
 
   // The operand that remains after dropping a unit factor. A sum keeps its
   // brackets also for +1: the result may stand inside a longer product.
   static std::string WithSign(bool negative, const TermTyp* rest, const std::string& text) {
-    if (rest->Kind == tkSum) return (negative ? "-" : "") + Bracket(text);
+    if (rest->Kind == tkSum) return Joined({negative ? "-" : "", "(", text, ")"});
     if (!negative) return text;
     if (StartsMinus(text)) return text.substr(1);  // -(-u) -> u
-    return "-" + text;
+    return Joined({"-", text});
   }
 
   [[gnu::noinline]] std::string PowerText(const TermTyp* t, int depth) {
@@ -213,7 +229,7 @@ class tWriter {
     // u^(1/2) -> sqrt(u)
     if (v->Kind == tkNumber && IsOneLimb(v->Value.Numerator, 1) &&
         IsOneLimb(v->Value.Denominator, 2) && !v->Value.Negative)
-      return "sqrt(" + Text(u, depth + 1) + ")";
+      return Joined({"sqrt(", Text(u, depth + 1), ")"});
     std::string base = Text(u, depth + 1);
     bool bareBase = u->Kind == tkName ||
                     (u->Kind == tkNumber && !StartsMinus(base) &&
@@ -226,7 +242,7 @@ class tWriter {
       else
         bareExpo = v->Approx > 0 && !IsCompound(expo);
     }
-    return (bareBase ? base : Bracket(base)) + "^" + (bareExpo ? expo : Bracket(expo));
+    return Joined({bareBase ? "" : "(", base, bareBase ? "" : ")", "^", bareExpo ? "" : "(", expo, bareExpo ? "" : ")"});
   }
 
   tAnalyse& K;

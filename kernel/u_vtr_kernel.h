@@ -359,7 +359,8 @@ class tAnalyse {
   /// left alone. Growing the tree by more than MaxExpandNodes: code 12;
   /// nesting deeper than MaxTermDepth: code 5. The tree stays valid.
   void DistributeProducts(PTermTyp& T);
-  /// Multiplies out completely, in place, integer powers of sums included.
+  /// Multiplies out completely, in place, integer powers of sums included;
+  /// (a+b)^0 becomes 1, (a+b)^(-n) the expansion of (a+b)^n to the power -1.
   /// An expansion that would grow the tree by more than MaxExpandNodes (or an
   /// exponent of 2^31 or more on a sum): code 12, the rest is left as it is;
   /// nesting deeper than MaxTermDepth: code 5. The tree stays valid.
@@ -379,23 +380,34 @@ class tAnalyse {
   /// New tree, the unsimplified Taylor polynomial of order n of T in X around
   /// A; the caller owns it. Codes of Derive and Simplify; a result larger
   /// than MaxExpandNodes: code 12. The chain stops early at the first
-  /// derivative that simplifies to 0.
+  /// derivative that simplifies to 0; derivatives that swell beyond
+  /// MaxExpandNodes are taken once more, multiplied out between the steps.
   PTermTyp TaylorPolynomial(const TermTyp* T, const TermTyp* X, const TermTyp* A, uint32_t n);
 
   // --- equation solver (solve.cpp) -----------------------------------------
   /// Solutions of Left = Right for X as new trees owned by the caller; the
   /// inputs are not changed. May hold the markers "_alle" and
-  /// "_weitere_Lösungen_möglich".
+  /// "_weitere_Lösungen_möglich" (name nodes with IsConstant set). Errors met
+  /// while solving or checking end in the marker or drop a candidate and are
+  /// cleared; only a fault of the equation itself (code 1 for 1/0, 5 for
+  /// nesting deeper than MaxTermDepth) stays in Error, with an empty list.
+  /// With Error already set it returns the empty list.
   PTermTypArray Solve(const TermTyp* Left, const TermTyp* Right, const TermTyp* X);
-  /// Expands and simplifies F in place and copies its summands into a list.
+  /// Expands and simplifies F in place (again while Simplify leaves products
+  /// of sums) and copies its summands into a new list owned by the caller.
+  /// Codes of Expand and Simplify.
   PTermTypArray SplitSummands(PTermTyp& F);
-  /// Multiplies the summands by the denominators that contain X.
+  /// Multiplies the summands by the denominators that contain X, until none
+  /// is left; S is rebuilt (expanded and simplified). Codes of Expand.
   void ClearDenominators(PTermTypArray& S, const TermTyp* X);
-  /// Candidate roots of the sum of S (new trees owned by the caller).
+  /// Candidate roots of the sum of S (new trees owned by the caller, not yet
+  /// simplified or checked); S may be rebuilt. Equations it cannot finish,
+  /// also those that grow too large, give the marker; errors are cleared.
   PTermTypArray SolveSummands(PTermTypArray& S, const TermTyp* X);
-  /// True when T or a subtree of T equals X.
+  /// True when T or a subtree of T equals X. Iterative, any depth.
   bool ContainsTerm(const TermTyp* T, const TermTyp* X);
-  /// True when T contains no name node at all.
+  /// True when T contains no name node at all (so no _pi, _e or marker).
+  /// Iterative, any depth.
   static bool IsNameFree(const TermTyp* T);
 
   // --- number-theory and arithmetic commands (number_commands.cpp) ---------
@@ -442,8 +454,8 @@ class tAnalyse {
   /// normalised term; code 7 for n not natural or longer than 5 characters.
   std::string DiffCommand(const std::string& term, const std::string& variable,
                           const std::string& n);
-  /// "entw(": the expanded term written exactly; codes of Normalize, ParseTerm
-  /// and Simplify.
+  /// "entw(": the expanded term written exactly; codes of Normalize, ParseTerm,
+  /// Simplify and Expand (12 for an expansion beyond MaxExpandNodes).
   std::string ExpandCommand(const std::string& term);
   /// "loese(": "L={s1;s2;...}" or "L={}"; codes 19 (no usable "="), 9 (empty
   /// variable) and those of Normalize and ParseTerm.
@@ -553,8 +565,8 @@ class tAnalyse {
   // expansion
 
   // derivative
-  /// DistributeProducts, Simplify and the exact text of a derivative; frees d.
-  std::string WriteDerivative(PTermTyp& d);
+  /// DistributeProducts and Simplify on a raw derivative, in place.
+  void FinishDerivative(PTermTyp& d);
 
   // equation solver
   /// Nesting of SolveSummands: every radical elimination, denominator

@@ -70,6 +70,9 @@ TEST(DiffCommand, HigherDerivativeTable) {
           {"diff", {"sin(x)", "x", "99999"}, "-cos(x)", 0},
           {"diff", {"sin(x)", "x", "99998"}, "-sin(x)", 0},
           {"diff", {"cos(x)", "x", "10001"}, "-sin(x)", 0},
+          // swells beyond the node budget unless multiplied out between steps:
+          // x*g^(16) + 16*g^(15) with g = _e^x*sin(x), g^(k) = 2^(k/2)*_e^x*sin(x+k*_pi/4)
+          {"diff", {"x*sin(x)*exp(x)", "x", "16"}, "256*_e^x*x*sin(x)+2048*_e^x*sin(x)-2048*_e^x*cos(x)", 0},
       },
       RunSymbolic);
 }
@@ -199,6 +202,20 @@ TEST(Derive, CompositeVariableInsideThePowerRule) {
   EXPECT_TRUE(k.TermsEqual(d, t.get())) << Text(k, d);
   tAnalyse::FreeTerm(d);
   EXPECT_EQ(k.GetError(), 0);
+}
+
+// arcsch is odd and defined for negative arguments too: its slope there is
+// -1/(|u|*sqrt(1+u^2)), not -1/(u*sqrt(1+u^2)).
+TEST(Derive, ArcschSlopeOnBothSides) {
+  tAnalyse k;
+  tTermPtr x(Var("x"));
+  tTermPtr f(Fn(tkArcsch, Var("x")));
+  tTermPtr d(k.Derive(f.get(), x.get()));
+  for (double at : {-2.0, -0.5, 0.5, 2.0}) {
+    double want = -1 / (std::fabs(at) * std::sqrt(1 + at * at));
+    EXPECT_NEAR(Eval(d.get(), {{"x", at}}), want, 1e-12) << "at " << at;
+  }
+  EXPECT_EQ(k.DiffCommand("arcsch(x)", "x"), "-(x^2+x^4)^(-1/2)");
 }
 
 TEST(Derive, EmptyNodeGivesZeroAndCode6) {
@@ -477,7 +494,9 @@ TEST(TaylorProperty, PolynomialsAreReproduced) {
     tTermPtr poly(p);
     tTermPtr a(Num(roll(-5, 5), roll(1, 3)));
     uint32_t order = static_cast<uint32_t>(degree + roll(0, 3));
+    tTermPtr before(tAnalyse::CopyTerm(poly.get()));
     PTermTyp t = k.TaylorPolynomial(poly.get(), x.get(), a.get(), order);
+    EXPECT_TRUE(k.TermsEqual(poly.get(), before.get())) << "TaylorPolynomial changed its input";
     k.Simplify(t);
     tTermPtr held(t);
     ASSERT_EQ(k.GetError(), 0) << Text(k, poly.get());
@@ -497,6 +516,7 @@ TEST(TaylorProperty, ApproximatesNearThePoint) {
   struct Case {
     PTermTyp f;
     double a;
+    bool high = false;  // also order 16
   };
   std::vector<Case> cases = {
       {Pow(Var("_e"), Var("x")), 0.0},
@@ -504,11 +524,14 @@ TEST(TaylorProperty, ApproximatesNearThePoint) {
       {Fn(tkLn, Var("x")), 1.0},
       {Fn(tkArctan, Mul(Num(2), Var("x"))), 0.25},
       {Pow(Add(Num(1), Var("x")), Num(1, 2)), 0.0},
+      // its derivatives swell unless multiplied out between the steps
+      {Mul(Var("x"), Mul(Fn(tkSin, Var("x")), Pow(Var("_e"), Var("x")))), 0.0, true},
   };
   for (Case& c : cases) {
     tTermPtr f(c.f);
     tTermPtr a(Num(static_cast<int64_t>(c.a * 4), 4));
-    for (uint32_t n = 0; n <= 5; ++n) {
+    for (uint32_t n : {0u, 1u, 2u, 3u, 4u, 5u, 16u}) {
+      if (n > 5 && !c.high) continue;
       PTermTyp t = k.TaylorPolynomial(f.get(), x.get(), a.get(), n);
       k.Simplify(t);
       tTermPtr held(t);

@@ -166,7 +166,8 @@ TEST(Expand, KeepsTheValueAndLeavesNoProductOfSums) { CheckKeepsValue(&tAnalyse:
 
 TEST(DistributeProducts, KeepsTheValue) { CheckKeepsValue(&tAnalyse::DistributeProducts, 99, 200); }
 
-// Requests that would exhaust memory end with code 12 and a whole tree.
+// Requests that would exhaust memory end with code 12 and a whole tree of
+// the same value.
 TEST(Expand, HugeExpansionsAreRefused) {
   struct tCase {
     const char* name;
@@ -191,8 +192,12 @@ TEST(Expand, HugeExpansionsAreRefused) {
   for (const auto& c : cases) {
     tAnalyse k;
     PTermTyp t = c.build();
+    tTermPtr original(tAnalyse::CopyTerm(t));
     k.Expand(t);
     EXPECT_EQ(k.GetError(), ecNumberRange) << c.name;
+    // what was done before the stop keeps the value
+    tPoint at{{"x", 0.0}, {"y", 1.0}, {"z", 0.0}};
+    EXPECT_TRUE(Close(Eval(original.get(), at), Eval(t, at))) << c.name;
     tAnalyse::FreeTerm(t);
   }
 }

@@ -129,6 +129,9 @@ TEST(SolveCommand, MendedFaults) {
       // would be (-1)^(1/2)*x^(1/2), false for negative x
       {"radical of a negative multiple", "sqrt(-x)=1", "L={-1}"},
       {"radical of a negative multiple, two roots", "sqrt(-6*x)=-2*x", "L={0;-3/2}"},
+      // Simplify cancels equal radicals at any x; the root must be defined
+      {"cancelled radical undefined at the root", "x^2+sqrt(x-1)=sqrt(x-1)", "L={}"},
+      {"zero times an undefined radical", "0*sqrt(x+1)=x+3", "L={}"},
   });
 }
 
@@ -391,6 +394,68 @@ TEST(SolveProperty, RationalRootsAreExact) {
     size_t expected = std::fabs(r1 - r2) < 1e-12 ? 1 : 2;
     ASSERT_EQ(roots.size(), expected) << eq;
     for (double r : roots) EXPECT_TRUE(std::fabs(r - r1) < 1e-12 || std::fabs(r - r2) < 1e-12) << eq << " gave " << r;
+  }
+}
+
+// Equations of mixed shapes (powers, denominators, square roots on both
+// sides): every numeric solution makes both sides equal when evaluated
+// here in doubles, independently of the kernel.
+TEST(SolveProperty, EveryNumericSolutionSatisfiesTheEquation) {
+  std::mt19937 rng(424242);
+  std::uniform_int_distribution<int> coef(-5, 5), shape(0, 5), count(1, 3);
+  auto summand = [&]() -> std::string {
+    int k = coef(rng), m = coef(rng);
+    switch (shape(rng)) {
+      case 0: return Signed(k);
+      case 1: return Signed(k) + "*x";
+      case 2: return Signed(k) + "*x^2";
+      case 3: return Signed(k) + "/(x+" + Signed(m) + ")";
+      case 4: return Signed(k) + "*sqrt(x+" + Signed(m) + ")";
+      default: return Signed(k) + "*x^3";
+    }
+  };
+  auto side = [&] {
+    std::string s = summand();
+    for (int i = count(rng); i > 1; --i) s += "+" + summand();
+    return s;
+  };
+  int solved = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string left = side(), right = side();
+    tAnalyse k;
+    tTermPtr l(k.ParseTerm(k.Normalize(left)));
+    tTermPtr r(k.ParseTerm(k.Normalize(right)));
+    tTermPtr x(Var("x"));
+    ASSERT_EQ(k.GetError(), 0) << left << "=" << right;
+    PTermTypArray L = k.Solve(l.get(), r.get(), x.get());
+    for (PTermTyp& s : L) {
+      if (tAnalyse::IsNameFree(s)) {
+        double v = Eval(s, {});
+        double a = Eval(l.get(), {{"x", v}}), b = Eval(r.get(), {{"x", v}});
+        EXPECT_TRUE(std::isfinite(a) && std::isfinite(b) && std::fabs(a - b) <= 1e-8 * (1 + std::fabs(a) + std::fabs(b)))
+            << left << "=" << right << " at x=" << k.TermToText(s, 0) << ": " << a << " vs " << b;
+        ++solved;
+      }
+      tAnalyse::FreeTerm(s);
+    }
+  }
+  EXPECT_GT(solved, 100);  // the shapes do have numeric solutions
+}
+
+// Odd texts: every one gets an answer or an error code, nothing leaks.
+TEST(SolveCommand, RandomTextsNeverCrash) {
+  const std::string alphabet = "xx+-*/^()==123,.sqrt(ln(ay_ ";
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), length(0, 24);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (size_t i = length(rng); i > 0; --i) text += alphabet[pick(rng)];
+    tAnalyse k;
+    std::string got = k.SolveCommand(text, "x");
+    if (k.GetError() == 0)
+      EXPECT_TRUE(got.rfind("L={", 0) == 0 && got.back() == '}') << text << " answered " << got;
+    else
+      EXPECT_EQ(got, "") << text;
   }
 }
 

@@ -1,0 +1,132 @@
+// Console lines of any bytes: Execute answers every one without crashing, and
+// a failing line answers exactly "ERROR: <code> <text>".
+//
+// The number commands compute exactly with no limit but memory (a factorial
+// of 10^8, the primes up to 10^12, a Taylor polynomial of order 10^9 are all
+// valid lines). Such lines are not what this target looks for, so inputs
+// that hand a costly command anything but small plain numbers are skipped.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/UKonsole.h"
+
+namespace {
+
+// The costly commands, which of their arguments must be small numbers
+// (bit i: argument i) and how many digits those may have.
+struct tCostly {
+  const char* Name;
+  uint32_t SmallArguments;
+  size_t Digits;
+};
+const tCostly Costly[] = {
+    {"fakultaet(", ~0u, 2},     {"nueberk(", ~0u, 2},       {"istprim(", ~0u, 2},
+    {"millerrabin", ~0u, 2},    {"primdanach(", ~0u, 2},    {"primdavor(", ~0u, 2},
+    {"primzahlliste(", ~0u, 2}, {"primfaktorzerlegung(", ~0u, 2},
+    {"potenzmodulo(", ~0u, 2},  {"zufallszahl(", ~0u, 2},   {"numint(", 0b01000, 2},
+    {"taylor(", 0b1000, 1},     {"diff(", 0b100, 1},
+};
+
+bool SmallNumber(const std::string& a, size_t digits) {
+  if (a.empty() || a.size() > digits) return false;
+  for (char c : a)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The symbolic commands multiply out and then sort by a quadratic bubble
+// sort: (x+y)^4096 is valid and takes seconds. Lines with them keep few
+// summands and small exponents: a letter, a digit up to 5, or (-digit).
+bool SmallExpansion(const std::string& s) {
+  bool symbolic = false;
+  for (const char* name : {"entw(", "loese(", "taylor(", "diff("})
+    symbolic = symbolic || s.find(name) != std::string::npos;
+  if (!symbolic) return true;
+  size_t signs = 0, powers = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '+' || c == '-') ++signs;
+    if (c != '^') continue;
+    ++powers;
+    const std::string next = s.substr(i + 1, 4);
+    const bool letter = !next.empty() && next[0] >= 'a' && next[0] <= 'z';
+    const bool digit = !next.empty() && next[0] >= '0' && next[0] <= '5' &&
+                       (next.size() < 2 || next[1] < '0' || next[1] > '9');
+    const bool negative = next.size() == 4 && next[0] == '(' && next[1] == '-' &&
+                          next[2] >= '0' && next[2] <= '9' && next[3] == ')';
+    if (!letter && !digit && !negative) return false;
+  }
+  return signs <= 6 && powers <= 2;
+}
+
+bool Affordable(const std::string& line) {
+  std::string s = line;
+  tKonsole::RemoveSpaces(s);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  // Long digit runs make huge numbers even in plain terms fed to commands.
+  size_t run = 0;
+  for (char c : s) {
+    run = (c >= '0' && c <= '9') ? run + 1 : 0;
+    if (run > 3) return false;
+  }
+  for (const tCostly& c : Costly) {
+    for (size_t pos = s.find(c.Name); pos != std::string::npos; pos = s.find(c.Name, pos + 1)) {
+      const size_t open = s.find('(', pos);
+      if (open == std::string::npos) break;
+      tKonsole splitter;
+      size_t length = 0;
+      std::vector<std::string> args = splitter.SplitArguments(s.substr(open), length);
+      if (splitter.GetError() != 0) continue;  // the line fails on its brackets
+      for (size_t i = 0; i < args.size() && i < 32; ++i)
+        if ((c.SmallArguments >> i & 1u) && !SmallNumber(args[i], c.Digits)) return false;
+    }
+  }
+  return SmallExpansion(s);
+}
+
+char ScratchDir[] = "/tmp/vtr_console_fuzz_XXXXXX";
+
+void RemoveScratch() {
+  std::remove((std::string(ScratchDir) + "/Vergleichsdaten.vdd").c_str());
+  ::rmdir(ScratchDir);
+}
+
+std::string ScratchReferenceFile() {
+  static const std::string path = [] {
+    if (!::mkdtemp(ScratchDir)) std::abort();
+    std::atexit(RemoveScratch);
+    return std::string(ScratchDir) + "/Vergleichsdaten.vdd";
+  }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string line(reinterpret_cast<const char*>(data), size);
+  if (!Affordable(line)) return 0;
+  tKonsole k;
+  // Never the reference data of the working directory.
+  k.ReferenceFile = ScratchReferenceFile();
+  if (line.find("selbsttest(") != std::string::npos) {
+    FILE* f = std::fopen(k.ReferenceFile.c_str(), "wb");
+    if (!f) std::abort();
+    std::fputs("ggt(4;6)#2\n1/3#1/3\ndiff(x^2;x)#2*x\n", f);
+    std::fclose(f);
+  }
+  const std::string answer = k.Execute(line);
+  const int32_t code = k.GetError();
+  if (code < 0 || code > ErrorCodeCount || k.Decimals > 16) std::abort();
+  if (code != 0 && answer != "ERROR: " + std::to_string(code) + " " + tKonsole::ErrorText(code)) {
+    std::fprintf(stderr, "console_fuzz: code %d with the answer %s\n", code, answer.c_str());
+    std::abort();
+  }
+  return 0;
+}
