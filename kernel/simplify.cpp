@@ -141,6 +141,38 @@ uint64_t ShapeKey(const TermTyp* t) {
   return h;
 }
 
+// How many operands of a chain have each key, so that the search for like
+// operands beyond the neighbours runs only where there can be any.
+class tKeyCounts {
+ public:
+  explicit tKeyCounts(const std::vector<uint64_t>& keys) {
+    std::vector<uint64_t> sorted(keys);
+    std::sort(sorted.begin(), sorted.end());
+    for (uint64_t k : sorted) {
+      if (Counts.empty() || Counts.back().first != k) Counts.emplace_back(k, 0);
+      ++Counts.back().second;
+    }
+  }
+  size_t Count(uint64_t key) const {
+    auto it = Find(key);
+    return it != Counts.end() && it->first == key ? it->second : 0;
+  }
+  void Remove(uint64_t key) {
+    auto it = Find(key);
+    if (it != Counts.end() && it->first == key && it->second > 0) --it->second;
+  }
+
+ private:
+  using tEntry = std::pair<uint64_t, size_t>;
+  std::vector<tEntry>::iterator Find(uint64_t key) {
+    return std::lower_bound(Counts.begin(), Counts.end(), key, [](const tEntry& e, uint64_t k) { return e.first < k; });
+  }
+  std::vector<tEntry>::const_iterator Find(uint64_t key) const {
+    return std::lower_bound(Counts.begin(), Counts.end(), key, [](const tEntry& e, uint64_t k) { return e.first < k; });
+  }
+  std::vector<tEntry> Counts;
+};
+
 // Takes the subtree out of its slot, leaving null there.
 PTermTyp Take(PTermTyp& slot) {
   PTermTyp t = slot;
@@ -294,6 +326,10 @@ bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool lef
     bool again = false;
     const bool unchanged = kind == tkSum ? FoldAndMergeSum(ops, stable, depth, again)
                                          : FoldAndMergeProduct(ops, stable, depth, again);
+    // A merge changes a coefficient or an exponent, and with it the order:
+    // pi + 2*pi -> 3*pi must now follow (3*pi)^(-1/2). Then once more.
+    if (!unchanged && !again)
+      for (size_t i = 0; i + 1 < ops.size() && !again; ++i) again = CompareTerms(ops[i + 1], ops[i], 0) < 0;
     // relink the chain nodes in order; spare ones are freed
     const size_t used = ops.size() - 1;
     for (size_t i = 0; i < used; ++i) {
@@ -303,7 +339,9 @@ bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool lef
     for (size_t i = used; i < nodes.size(); ++i) FreeTerm(nodes[i]);
     T = used > 0 ? nodes[0] : ops[0];
     const bool allKnown = std::all_of(stable.begin(), stable.end(), [](char c) { return c != 0; });
-    if (!again) return unchanged && allKnown;
+    // Merged operands are rebuilt from simplified parts by the rules, so a
+    // chain whose operands were fixed points is one too.
+    if (!again) return allKnown;
     // 6. a merge made a zero, a number, a product or a sum among the
     // operands: the node once more. Its operands are simplified by now, so
     // the pass flattens, sorts, folds and merges only; a loop, since a pass
@@ -401,6 +439,7 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
   const GRaZTyp one = RatOne();
   std::vector<uint64_t> keys(ops.size());
   for (size_t m = 0; m < ops.size(); ++m) keys[m] = ShapeKey(HasLead(ops[m]) ? ops[m]->Right : ops[m]);
+  tKeyCounts counts(keys);
   std::vector<size_t> apart;
   for (size_t i = IsNumber(ops[0]) ? 1 : 0; i + 1 < ops.size(); ++i) {
     PTermTyp s = ops[i];
@@ -412,8 +451,9 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
     size_t j = i + 1;
     while (j < ops.size() && like(j)) ++j;
     apart.clear();
-    for (size_t m = j + 1; m < ops.size(); ++m)
-      if (like(m)) apart.push_back(m);
+    if (counts.Count(keys[i]) > j - i)
+      for (size_t m = j + 1; m < ops.size(); ++m)
+        if (like(m)) apart.push_back(m);
     if (j == i + 1 && apart.empty() && stable[i]) continue;  // nothing to merge, nothing to simplify again
     const GRaZTyp coefficient = HasLead(s) ? s->Left->Value : one;
     GRaZTyp k = coefficient;
@@ -426,11 +466,13 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
     for (size_t m : apart) add(m);
     for (size_t n = apart.size(); n-- > 0;) {
       erase(apart[n], apart[n] + 1);
+      counts.Remove(keys[apart[n]]);
       keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(apart[n]));
     }
     if (j > i + 1) {
       unchanged = false;
       erase(i + 1, j);
+      for (size_t m = i + 1; m < j; ++m) counts.Remove(keys[m]);
       keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i + 1), keys.begin() + static_cast<std::ptrdiff_t>(j));
     }
     if (!apart.empty()) {
@@ -462,6 +504,7 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
     } else if (!IsOneValue(k)) {
       ops[i] = NewNode(tkProduct, MakeNumber(*this, k), s);
     }
+    stable[i] = 1;  // rebuilt from a simplified term and a number
   }
   return unchanged;
 }
@@ -497,6 +540,7 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
   bool unchanged = true;
   std::vector<uint64_t> keys(ops.size());
   for (size_t m = 0; m < ops.size(); ++m) keys[m] = ShapeKey(ops[m]->Kind == tkPower ? ops[m]->Left : ops[m]);
+  tKeyCounts counts(keys);
   std::vector<size_t> apart;
   for (size_t i = IsNumber(ops[0]) ? 1 : 0; i + 1 < ops.size(); ++i) {
     PTermTyp f = ops[i];
@@ -509,8 +553,9 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
     size_t j = i + 1;
     while (j < ops.size() && like(j)) ++j;
     apart.clear();
-    for (size_t m = j + 1; m < ops.size(); ++m)
-      if (like(m)) apart.push_back(m);
+    if (counts.Count(keys[i]) > j - i)
+      for (size_t m = j + 1; m < ops.size(); ++m)
+        if (like(m)) apart.push_back(m);
     if (j == i + 1 && apart.empty() && stable[i]) continue;
     PTermTyp e = nullptr;
     // a matching power w^e2 gives e2, a plain w gives 1
@@ -524,6 +569,7 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
     for (size_t m : apart) add(m);
     for (size_t n = apart.size(); n-- > 0;) {
       erase(apart[n], apart[n] + 1);
+      counts.Remove(keys[apart[n]]);
       keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(apart[n]));
     }
     if (!apart.empty()) again = true;
@@ -539,11 +585,13 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
           ReplaceByNumber(*this, ops[i], RatOne());
           again = true;
         }
+        stable[i] = 1;
       }
       continue;
     }
     unchanged = false;
     erase(i + 1, j);
+    for (size_t m = i + 1; m < j; ++m) counts.Remove(keys[m]);
     keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i + 1), keys.begin() + static_cast<std::ptrdiff_t>(j));
     SimplifyBuilt(e, depth + 1);
     if (isPower) {
@@ -569,6 +617,7 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
     // number, a product, a new base) changes the chain: the second pass
     // folds, flattens and sorts it.
     if (ops[i]->Kind == tkPower) PowerRules(ops[i], depth + 1, true);
+    stable[i] = 1;
     const TermTyp* merged = ops[i];
     if (IsNumber(merged) || merged->Kind == tkProduct || (merged->Kind == tkPower ? merged->Left : merged) != w)
       again = true;
@@ -968,7 +1017,7 @@ bool tAnalyse::FunctionRules(PTermTyp& T, int depth, bool stable) {
       if (zero) return piTimes(1, 2, false);
       if (one) return number(0, 1, false);
       if (minusOne) return justPi();
-      if (reflect()) return false;
+      if (reflect()) return true;
       return stable;
     case tkArctan:
       if (zero) return number(0, 1, false);
@@ -981,7 +1030,7 @@ bool tAnalyse::FunctionRules(PTermTyp& T, int depth, bool stable) {
     case tkArcsec:
       if (one) return number(0, 1, false);
       if (minusOne) return justPi();
-      if (reflect()) return false;
+      if (reflect()) return true;
       return stable;
     case tkArccsc:
       if (one || minusOne) return piTimes(1, 2, minusOne);

@@ -361,7 +361,7 @@ TEST(Simplify, MergedNumberFactorsAreFolded) {
 
 // The order is no strict weak ordering: a power of a multiple can stand
 // between two multiples of its base. Like operands are merged wherever they
-// stand.
+// stand, and a chain whose order a merge upset is sorted again.
 TEST(Simplify, LikeOperandsLeftApartByTheOrderMerge) {
   RunTable({
       {"1/2*x+sqrt(8*x)+8*x", "((17/2*x)+(8*x)^[1/2])"},
@@ -370,6 +370,9 @@ TEST(Simplify, LikeOperandsLeftApartByTheOrderMerge) {
       {"1/2*x+sqrt(8*x)-1/2*x", "(8*x)^[1/2]"},
       {"x*sqrt(2*x)*x", "(x^2*(2*x)^[1/2])"},
       {"x*sqrt(2*x)/x", "(2*x)^[1/2]"},
+      // the merge makes 3*x, which must now follow (3*x)^(-1/2)
+      {"(3*x)^(-1/2)+x+2*x", "((3*x)^[-1/2]+(3*x))"},
+      {"x+(3*x)^(-1/2)+2*x", "((3*x)^[-1/2]+(3*x))"},
   });
 }
 
