@@ -603,8 +603,29 @@ bool tAnalyse::NumberPower(TermTyp& base, const GRaZTyp& n) {
   return true;
 }
 
-std::vector<std::pair<GNZTyp, uint64_t>> tAnalyse::RootFactors(const GNZTyp& n) {
+// The q-th root of n when n is a perfect q-th power (q >= 2): Newton's
+// step x -> ((q-1)*x + n div x^(q-1)) div q from a start above the root
+// falls to the integer root, which is then checked.
+bool tAnalyse::ExactRoot(const GNZTyp& n, uint64_t q, GNZTyp& root) {
+  const int64_t bits = BitLength(n);
+  if (q < 2 || bits < 2 || static_cast<uint64_t>(bits) < q) return false;
+  const uint64_t rootBits = (static_cast<uint64_t>(bits) + q - 1) / q;  // 2^rootBits > root
+  GNZTyp x(rootBits / 31 + 1, 0);
+  x.back() = 1u << (rootBits % 31);
+  const GNZTyp qNat = NatFromU64(q), qLess = NatFromU64(q - 1);
+  for (;;) {
+    GNZTyp y = NatDiv(NatAdd(NatMul(qLess, x), NatDiv(n, NatPower(x, qLess))), qNat);
+    if (!NatLess(y, x)) break;
+    x = std::move(y);
+  }
+  if (!NatEqual(NatPower(x, qNat), n)) return false;
+  root = std::move(x);
+  return true;
+}
+
+std::vector<std::pair<GNZTyp, uint64_t>> tAnalyse::RootFactors(const GNZTyp& n, uint64_t q) {
   std::vector<std::pair<GNZTyp, uint64_t>> factors;
+  uint64_t times = 1;  // multiplicities of the tree's factors are scaled by this
   auto addTree = [&](PTermTyp tree) {
     // p1^k1 * (p2^k2 * ...), a plain prime for k = 1
     for (const TermTyp* t = tree; t;) {
@@ -612,9 +633,9 @@ std::vector<std::pair<GNZTyp, uint64_t>> tAnalyse::RootFactors(const GNZTyp& n) 
       if (f->Kind == tkPower) {
         uint64_t m = 1;
         FitsU64(f->Right->Value.Numerator, m);
-        factors.emplace_back(f->Left->Value.Numerator, m);
+        factors.emplace_back(f->Left->Value.Numerator, m * times);
       } else if (f->Kind == tkNumber) {
-        factors.emplace_back(f->Value.Numerator, 1);
+        factors.emplace_back(f->Value.Numerator, times);
       }
       t = t->Kind == tkProduct ? t->Right : nullptr;
     }
@@ -642,10 +663,17 @@ std::vector<std::pair<GNZTyp, uint64_t>> tAnalyse::RootFactors(const GNZTyp& n) 
     if (BitLength(rest) <= MaxFactorBits) break;
   }
   if (LimbIs(rest, 1)) return factors;
+  // A cofactor too large to split may still be a perfect q-th power, such as
+  // the square of a large prime under a square root: its roots come out.
+  GNZTyp root;
+  while (BitLength(rest) > MaxFactorBits && ExactRoot(rest, q, root)) {
+    rest = std::move(root);
+    times *= q;
+  }
   if (BitLength(rest) <= MaxFactorBits) {
     addTree(PrimeFactors(rest));
   } else {
-    factors.emplace_back(rest, 1);
+    factors.emplace_back(rest, times);
   }
   return factors;
 }
@@ -665,7 +693,7 @@ void tAnalyse::ExtractRoot(PTermTyp& T) {
       innerPart = a;
       return true;
     }
-    for (const auto& [prime, m] : RootFactors(a)) {
+    for (const auto& [prime, m] : RootFactors(a, smallQ ? q : 0)) {
       const uint64_t whole = smallQ ? m / q : 0, left = smallQ ? m % q : m;
       if (whole != 0) {
         uint64_t pv = 0;

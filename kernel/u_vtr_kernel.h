@@ -554,8 +554,11 @@ class tAnalyse {
   /// (f(-u) -> -1*f(u)) or drops it for an even one (f(-u) -> f(u)).
   void ApplyParity(PTermTyp& T, bool odd);
   /// The prime powers of n as (prime, multiplicity); a cofactor without small
-  /// divisors that is too large to split counts as one factor.
-  std::vector<std::pair<GNZTyp, uint64_t>> RootFactors(const GNZTyp& n);
+  /// divisors that is too large to split counts as one factor, after its
+  /// exact q-th roots are taken (q = 0: none).
+  std::vector<std::pair<GNZTyp, uint64_t>> RootFactors(const GNZTyp& n, uint64_t q);
+  /// The q-th root of n when n is a perfect q-th power (q >= 2).
+  bool ExactRoot(const GNZTyp& n, uint64_t q, GNZTyp& root);
 
   // term output
 

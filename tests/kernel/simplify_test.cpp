@@ -165,6 +165,10 @@ TEST(Simplify, ExactPowersAndRoots) {
       {"(2*x)^2", "(4*x^2)"},
       {"(x*y)^(-1)", "(x^[-1]*y^[-1])"},
       {"sqrt(2)^2", "2"},
+      {"sqrt(1000000014000000049)", "1000000007"},
+      {"sqrt(2000000028000000098)", "(1000000007*2^[1/2])"},
+      {"(1000000014000000049*1000000007)^(1/3)", "1000000007"},
+      {"sqrt(1000000014000000049/4)", "1000000007/2"},
       {"sqrt(2)^(-2)", "1/2"},
       {"4*sqrt(2)^(-2)", "2"},
       {"3+sqrt(2)^(-2)+x", "(7/2+x)"},
@@ -355,6 +359,20 @@ TEST(Simplify, MergedNumberFactorsAreFolded) {
   });
 }
 
+// The order is no strict weak ordering: a power of a multiple can stand
+// between two multiples of its base. Like operands are merged wherever they
+// stand.
+TEST(Simplify, LikeOperandsLeftApartByTheOrderMerge) {
+  RunTable({
+      {"1/2*x+sqrt(8*x)+8*x", "((17/2*x)+(8*x)^[1/2])"},
+      {"1/2*_pi+sqrt(8*_pi)+8*_pi", "((17/2*_pi)+(8*_pi)^[1/2])"},
+      {"3/4*_pi+(3/4*_pi)^(2/3)-7/8*_pi", "((3/4*_pi)^[2/3]+(-1/8*_pi))"},
+      {"1/2*x+sqrt(8*x)-1/2*x", "(8*x)^[1/2]"},
+      {"x*sqrt(2*x)*x", "(x^2*(2*x)^[1/2])"},
+      {"x*sqrt(2*x)/x", "(2*x)^[1/2]"},
+  });
+}
+
 TEST(Simplify, NullAndLeavesStay) {
   tAnalyse k;
   PTermTyp none = nullptr;
@@ -518,6 +536,136 @@ class tTermGenerator {
   int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
   std::mt19937 Rng;
 };
+
+// Wider terms for the structural properties: two names, fractions, rational
+// and symbolic exponents, powers of powers, multiples of _pi and every
+// function kind; values do not matter here.
+class tWideTermGenerator {
+ public:
+  explicit tWideTermGenerator(uint32_t seed) : Rng(seed) {}
+
+  PTermTyp Term(int depth) {
+    switch (Uniform(0, depth <= 0 ? 3 : 12)) {
+      case 0:
+        return Var(Uniform(0, 1) ? "x" : "y");
+      case 1:
+        return Number();
+      case 2:
+        return Var(Uniform(0, 1) ? "_pi" : "_e");
+      case 3:
+        return Mul(Number(), Var("_pi"));
+      case 4:
+      case 5:
+        return Chain(tkSum, depth);
+      case 6:
+      case 7:
+        return Chain(tkProduct, depth);
+      case 8:
+      case 9:
+        return Pow(Term(depth - 1), Exponent(depth));
+      case 10:
+        return Pow(Var("_e"), Term(depth - 1));
+      default: {
+        const int pick = Uniform(0, 26);  // ln and the 26 kinds from sin on
+        return Fn(pick == 0 ? tkLn : tkSin + static_cast<uint32_t>(pick - 1), Term(depth - 1));
+      }
+    }
+  }
+
+ private:
+  // operands added on either side, so that chains come nested both ways
+  PTermTyp Chain(uint32_t kind, int depth) {
+    PTermTyp t = Term(depth - 1);
+    for (int n = Uniform(1, 3); n > 0; --n) {
+      PTermTyp o = Term(depth - 1);
+      t = Uniform(0, 1) ? tAnalyse::NewNode(kind, t, o) : tAnalyse::NewNode(kind, o, t);
+    }
+    return t;
+  }
+  PTermTyp Number() {
+    static const int nums[][2] = {{0, 1},  {1, 1},  {2, 1}, {3, 1},  {4, 1}, {8, 1}, {12, 1}, {-1, 1},
+                                  {-2, 1}, {1, 2}, {-1, 2}, {3, 4}, {-3, 4}, {5, 3}, {1, 8},  {4, 9}};
+    const auto& n = nums[Uniform(0, std::size(nums) - 1)];
+    return Num(n[0], static_cast<uint32_t>(n[1]));
+  }
+  PTermTyp Exponent(int depth) {
+    static const int nums[][2] = {{2, 1}, {3, 1}, {-1, 1}, {-2, 1}, {1, 2}, {-1, 2},
+                                  {1, 3}, {2, 3}, {3, 2},  {0, 1},  {1, 1}};
+    if (Uniform(0, 5) == 0) return Term(depth - 2);
+    const auto& n = nums[Uniform(0, std::size(nums) - 1)];
+    return Num(n[0], static_cast<uint32_t>(n[1]));
+  }
+  int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
+  std::mt19937 Rng;
+};
+
+bool IsInteger(const TermTyp* t) { return t->Kind == tkNumber && t->Value.Denominator == GNZTyp{1}; }
+bool IsSmall(const TermTyp* t, int v) {
+  return IsInteger(t) && t->Value.Numerator == GNZTyp{static_cast<uint32_t>(std::abs(v))} &&
+         (v < 0) == t->Value.Negative;
+}
+bool HasLeadingNumber(const TermTyp* t) { return t->Kind == tkProduct && t->Left->Kind == tkNumber; }
+
+// What keeps t from the canonical form, "" when nothing: flat sorted chains
+// with one leading number that is neither 0 nor (in products) 1, like
+// operands merged, no power of a power, of 1, or to the 0 or 1, no integer
+// power of a number or a product. The argument of arcosh is not simplified.
+std::string CanonicalFault(tAnalyse& k, const TermTyp* t) {
+  if (t->Kind == tkSum || t->Kind == tkProduct) {
+    std::vector<const TermTyp*> ops;
+    const TermTyp* n = t;
+    for (; n->Kind == t->Kind; n = n->Right) ops.push_back(n->Left);
+    ops.push_back(n);
+    for (size_t i = 0; i < ops.size(); ++i) {
+      if (ops[i]->Kind == t->Kind) return "chain not flat";
+      if (ops[i]->Kind == tkNumber && i > 0) return "number not first";
+      std::string inner = CanonicalFault(k, ops[i]);
+      if (!inner.empty()) return inner;
+    }
+    for (size_t i = 0; i + 1 < ops.size(); ++i)
+      if (k.TermPrecedes(ops[i + 1], ops[i])) return "not sorted";
+    if (IsSmall(ops[0], 0) || (t->Kind == tkProduct && IsSmall(ops[0], 1))) return "leading 0 or 1";
+    auto key = [&](const TermTyp* o) {
+      if (t->Kind == tkSum) return HasLeadingNumber(o) ? o->Right : o;
+      return o->Kind == tkPower ? o->Left : o;
+    };
+    for (size_t i = ops[0]->Kind == tkNumber ? 1 : 0; i < ops.size(); ++i)
+      for (size_t j = i + 1; j < ops.size(); ++j)
+        if (k.TermsEqual(key(ops[i]), key(ops[j]))) return "like operands not merged";
+    return "";
+  }
+  if (t->Kind == tkPower) {
+    if (t->Left->Kind == tkPower || IsSmall(t->Left, 1)) return "base a power or 1";
+    if (IsSmall(t->Right, 1) || IsSmall(t->Right, 0)) return "exponent 0 or 1";
+    if (IsInteger(t->Right) && ((t->Left->Kind == tkNumber && !IsSmall(t->Left, 0)) || t->Left->Kind == tkProduct))
+      return "integer power of a number or product";
+    std::string inner = CanonicalFault(k, t->Left);
+    return inner.empty() ? CanonicalFault(k, t->Right) : inner;
+  }
+  if (IsFunctionKind(t->Kind) && t->Kind != tkArcosh) return CanonicalFault(k, t->Left);
+  return "";
+}
+
+TEST(SimplifyProperty, ResultsAreCanonicalAndFixedPoints) {
+  tWideTermGenerator gen(20261213);
+  int checked = 0;
+  for (int i = 0; i < 4000; ++i) {
+    tAnalyse k;
+    PTermTyp t = gen.Term(4);
+    const std::string input = Shape(k, t);
+    k.Simplify(t);
+    if (k.GetError() == 0) {
+      const std::string once = Shape(k, t);
+      EXPECT_EQ(CanonicalFault(k, t), "") << "input " << input << " simplified " << once;
+      k.Simplify(t);
+      EXPECT_EQ(Shape(k, t), once) << "input " << input;
+      EXPECT_EQ(k.GetError(), 0) << "input " << input;
+      ++checked;
+    }
+    tAnalyse::FreeTerm(t);
+  }
+  EXPECT_GT(checked, 3500);
+}
 
 TEST(SimplifyProperty, SimplifyingTwiceGivesTheSameTree) {
   tTermGenerator gen(20261213);

@@ -54,7 +54,8 @@ TEST(TermPrecedes, MultiplesStandNextToTheirRest) {
 TEST(TermPrecedes, NumbersNamesAndKinds) {
   ExpectAscending({[] { return Num(-2); }, [] { return Num(1, 3); }, [] { return Num(1, 2); },
                    [] { return Num(7); }, [] { return Var("B"); }, [] { return Var("a"); },
-                   [] { return Var("ab"); }, [] { return Var("b"); }, [] { return Add(Var("a"), Var("b")); },
+                   [] { return Var("ab"); }, [] { return Var("b"); }, [] { return Var("z"); },
+                   [] { return Var("\xc3\xa4"); }, [] { return Add(Var("a"), Var("b")); },
                    [] { return Mul(Var("a"), Var("b")); }, [] { return Fn(tkLn, Var("x")); },
                    [] { return Fn(tkSin, Var("x")); }, [] { return Fn(tkSin, Var("y")); },
                    [] { return Fn(tkCos, Var("x")); }, [] { return Fn(tkArcsch, Var("a")); }});
