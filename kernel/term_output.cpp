@@ -2,13 +2,15 @@
 // the numeric folding behind the decimal mode.
 //
 // Writer rules (digits 0 = exact mode):
-//   number      num[/den] with a leading "-"; decimal mode: FloatToTermText
+//   number      num[/den] with a leading "-"; decimal mode: FloatToTermText,
+//               and code 12 for a value beyond the range of a double
 //   a + b       text(a) "+" text(b), the "+" dropped when text(b) starts "-"
 //   a * b       (a)*(b), brackets around sums and a right text starting "-";
 //               a unit factor (+1 or -1) is dropped: 1*u -> u, -1*u -> -u
 //   u ^ (1/2)   sqrt(u)
 //   u ^ v       base bare for names and non-negative integers, exponent bare
-//               for names, functions and non-negative integers
+//               for names, functions and non-negative integers (decimal
+//               mode: positive numbers); "1,5*10^20" is bracketed as either
 //   f(u)        name "(" text(u) ")"
 #include <cmath>
 #include <initializer_list>
@@ -118,12 +120,12 @@ class tWriter {
     return s;
   }
 
-  // The chain a1 + (a2 + (... + an)) is written left to right without
-  // recursing along its spine, so a long polynomial costs no stack.
   [[gnu::noinline]] std::string FunctionCallText(const TermTyp* t, int depth) {
     return Joined({FunctionText(t->Kind), Text(t->Left, depth + 1), ")"});
   }
 
+  // The chain a1 + (a2 + (... + an)) is written left to right without
+  // recursing along its spine, so a long polynomial costs no stack.
   [[gnu::noinline]] std::string SumText(const TermTyp* t, int depth) {
     std::vector<std::string> parts;
     while (t->Kind == tkSum) {

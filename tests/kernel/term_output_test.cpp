@@ -216,6 +216,31 @@ TEST(TermToText, TooDeepIsAnError) {
   EXPECT_EQ(k.GetError(), ecBrackets);
 }
 
+// Folding is bounded like writing: too deep is code 5, and a term just
+// within the bound (nesting through every kind of node) folds without
+// exhausting the stack.
+TEST(Approximate, DepthIsBounded) {
+  tAnalyse k;
+  PTermTyp t = Var("x");
+  for (int i = 0; i < MaxTermDepth + 10; ++i) t = Fn(tkSin, t);
+  k.Approximate(t);
+  EXPECT_EQ(k.GetError(), ecBrackets);
+  tAnalyse::FreeTerm(t);
+
+  k.ClearError();
+  t = Var("x");
+  for (int depth = 0, i = 0; depth < MaxTermDepth - 10; ++i) {
+    switch (i % 3) {
+      case 0: t = Fn(tkCos, t); depth += 1; break;
+      case 1: t = Add(Num(1), Mul(Var("_pi"), t)); depth += 2; break;
+      default: t = Pow(t, Num(2)); depth += 1; break;
+    }
+  }
+  std::string s = Formatted(k, t, 5);
+  EXPECT_EQ(k.GetError(), 0);
+  EXPECT_FALSE(s.empty());
+}
+
 // A polynomial of many terms is written without recursion along its chain.
 TEST(TermToText, LongSumChain) {
   tAnalyse k;
