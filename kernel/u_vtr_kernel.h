@@ -414,9 +414,11 @@ class tAnalyse {
   static bool IsNameFree(const TermTyp* T);
 
   // --- number-theory and arithmetic commands (number_commands.cpp) ---------
-  // The console commands on naturals, and (symbolic_commands.cpp) the console
-  // side of the symbolic commands. Arguments are texts as the console splits
-  // them; on any error the answer is "" and Error holds the code.
+  // The console commands on naturals, and the console side of the symbolic
+  // commands, each beside its operation (DiffCommand and TaylorCommand in
+  // derive.cpp, ExpandCommand in expand.cpp, SolveCommand in solve.cpp).
+  // Arguments are texts as the console splits them; on any error the answer
+  // is "" and Error holds the code.
   /// "div(": a div b; codes 7, 1.
   std::string DivCommand(const std::string& a, const std::string& b);
   /// "mod(": a mod b; codes 7, 1.
