@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/UKonsole.h"
+#include "bench/direct_midpoint.h"
 
 namespace {
 
@@ -85,19 +86,6 @@ void BM_FactorialCommandOnly(benchmark::State& state) {
 BENCHMARK(BM_FactorialCommandOnly)->Unit(benchmark::kMillisecond);
 
 constexpr int64_t Steps = 10000000;
-
-// The loop of the midpoint rule with the integrand compiled in.
-template <typename F>
-long double DirectMidpoint(F f, int64_t n, long double lo, long double hi) {
-  long double h = (hi - lo) / static_cast<long double>(n);
-  long double x = lo, sum = 0.0L;
-  for (int64_t i = 0; i < n; ++i) {
-    double v = f(static_cast<double>(x + 0.5L * h));
-    sum += v * h;
-    x += h;
-  }
-  return sum;
-}
 
 void NumIntLine(benchmark::State& state, const std::string& term) {
   tKonsole k;

@@ -7,24 +7,12 @@
 #include <string>
 
 #include "console/u_vtr_numerik.h"
+#include "bench/direct_midpoint.h"
 
 namespace {
 
 constexpr int64_t Steps = 10000000;
 constexpr long double Lo = 0.0L, Hi = 2.0L;
-
-// The loop of Integrate with the integrand compiled in.
-template <typename F>
-long double DirectMidpoint(F f, int64_t n, long double lo, long double hi) {
-  long double h = (hi - lo) / static_cast<long double>(n);
-  long double x = lo, sum = 0.0L;
-  for (int64_t i = 0; i < n; ++i) {
-    double v = f(static_cast<double>(x + 0.5L * h));
-    sum += v * h;
-    x += h;
-  }
-  return sum;
-}
 
 void NumIntOf(benchmark::State& state, const std::string& term) {
   tNumerik numerik;

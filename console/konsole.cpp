@@ -106,16 +106,6 @@ class tTreeGuard {
   PTermTyp& Tree;
 };
 
-// Deepest nesting of round brackets in a text.
-int MaxBracketDepth(const std::string& s) {
-  int depth = 0, deepest = 0;
-  for (char c : s) {
-    if (c == '(') deepest = std::max(deepest, ++depth);
-    else if (c == ')') --depth;
-  }
-  return deepest;
-}
-
 }  // namespace
 
 std::string tKonsole::ErrorText(int32_t code) { return KernelErrorText(code); }
@@ -131,7 +121,7 @@ std::string tKonsole::Execute(std::string line) {
     Error = ecEmptyConsole;
   } else {
     RemoveSpaces(line);
-    if (MaxBracketDepth(line) > MaxTermDepth) {
+    if (tAnalyse::MaxBracketDepth(line) > MaxTermDepth) {
       Error = ecBrackets;
     } else {
       // Nothing may escape a console line; a computation that runs out of

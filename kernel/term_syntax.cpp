@@ -57,15 +57,6 @@ size_t FindAtDepthZero(const std::string& s, const char* ops, size_t from = 0) {
   return std::string::npos;
 }
 
-// Deepest bracket nesting of a text, to refuse absurd inputs before recursing.
-int MaxBracketDepth(const std::string& s) {
-  int depth = 0, deepest = 0;
-  for (char c : s) {
-    if (c == '(') deepest = std::max(deepest, ++depth);
-    else if (c == ')') --depth;
-  }
-  return deepest;
-}
 
 // A lower bound of the recursion depth ParseNode needs for a normal-form
 // text: every bracket costs a level, and in a chain every operator splits
@@ -106,6 +97,15 @@ int MinParseDepth(const std::string& s) {
 }
 
 }  // namespace
+
+int tAnalyse::MaxBracketDepth(const std::string& s) {
+  int depth = 0, deepest = 0;
+  for (char c : s) {
+    if (c == '(') deepest = std::max(deepest, ++depth);
+    else if (c == ')') --depth;
+  }
+  return deepest;
+}
 
 bool tAnalyse::IsLetter(const std::string& s) { return s.size() == 1 && IsLetterChar(s[0]); }
 

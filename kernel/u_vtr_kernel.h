@@ -157,6 +157,9 @@ class tAnalyse {
   /// Top-level operator class of a normal-form text: 5 atom, 4 bracketed,
   /// 3 function, 2 power, 1 product, 0 sum, -1 equation, 6 unbalanced.
   int OperatorClass(const std::string& s) const;
+  /// Deepest nesting of round brackets in a text, so that absurd inputs are
+  /// refused before anything recurses over them.
+  static int MaxBracketDepth(const std::string& s);
   static bool IsLetter(const std::string& s);
   static bool IsNumberText(const std::string& s);
   static bool IsNaturalText(const std::string& s);

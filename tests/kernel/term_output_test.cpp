@@ -345,26 +345,11 @@ class tTextGenerator {
   std::mt19937 Rng;
 };
 
-// Both trees have the same value (or are both undefined) at a few points.
-bool SameValues(const TermTyp* a, const TermTyp* b) {
-  for (double x : {0.3, 1.7, 2.9})
-    for (double y : {0.6, 2.2}) {
-      tPoint at{{"x", x}, {"y", y}};
-      const double va = Eval(a, at), vb = Eval(b, at);
-      if (std::isnan(va) && std::isnan(vb)) continue;
-      if (!(std::fabs(va - vb) <= 1e-9 * (1 + std::fabs(va)))) return false;
-    }
-  return true;
-}
-
 // The exact text of a simplified tree reads back, through Normalize and
-// ParseTerm, as a tree that simplifies to the same tree. Where the
-// simplifier does not reach the same form from the two spellings of one
-// number term (a negative base under a fractional exponent, for one), the
-// trees must at least agree in value, and such cases must stay rare.
+// ParseTerm, as a tree that simplifies to the same tree.
 TEST(TermToTextProperty, ExactTextReadsBackToTheSameTree) {
   tTextGenerator gen(20261213);
-  int checked = 0, differentTrees = 0;
+  int checked = 0;
   for (int i = 0; i < 4000; ++i) {
     tAnalyse k;
     tTermPtr t(gen.Term(4));
@@ -381,12 +366,9 @@ TEST(TermToTextProperty, ExactTextReadsBackToTheSameTree) {
     k.Simplify(back);
     tTermPtr backHolder(back);
     ++checked;
-    if (k.TermsEqual(t.get(), back)) continue;
-    ++differentTrees;
-    EXPECT_TRUE(SameValues(t.get(), back)) << text << " reads back as " << k.TermToText(back, 0);
+    EXPECT_TRUE(k.TermsEqual(t.get(), back)) << text << " reads back as " << k.TermToText(back, 0);
   }
   EXPECT_GT(checked, 3000);
-  EXPECT_LT(differentTrees, checked / 100);
 }
 
 // The decimal text (16 digits) reads back as a term of the same value.
