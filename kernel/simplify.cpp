@@ -3,12 +3,15 @@
 //
 // Sums and products (chains a + (b + (c + d)), the same for *):
 //   simplify the operands, flatten ((a+b)+c -> a+(b+c)), bubble-sort by
-//   TermPrecedes, fold the numbers into one leading number, then merge
-//   neighbours:  k1*u + k2*u -> (k1+k2)*u        w^e1 * w^e2 -> w^(e1+e2)
-//   A zero made by a merge (x - x, x^1 * x^(-1) -> 1) simplifies the node once
+//   TermPrecedes, fold the numbers into one leading number, then merge like
+//   operands:  k1*u + k2*u -> (k1+k2)*u        w^e1 * w^e2 -> w^(e1+e2)
+//   (the sort puts them next to each other; the few it leaves apart are
+//   merged as well). A merge that leaves a zero, a number, a product or a
+//   sum among the operands, or upsets the order, runs the chain steps once
 //   more.
 // Powers B^E:
-//   (b^e1)^E      -> b^(e1*E)          no condition: (x^2)^(1/2) -> x
+//   (b^e1)^E      -> b^(e1*E)          no condition: (x^2)^(1/2) -> x;
+//                                      the rules below then apply to it
 //   1^E -> 1;  q^n -> exact for an integer n;  0^E -> 0, 0^(-n) code 1
 //   q^(p/q')      -> roots pulled out (ExtractRoot); no unit fraction as base
 //   _e^(a*ln(w))  -> w^a;   _e^ln(w) -> w
@@ -16,13 +19,15 @@
 // Functions: the argument first (not for arcosh), then exact values at 0, 1
 //   and rational multiples of _pi, then the parity rule:
 //   odd  f(-u) -> (-1)*f(u)          even  f(-u) -> f(u)
+//   arcoth is odd like artanh; arsech gets no sign rule (see FunctionRules).
 //
 // Every operation is exact. Chains are walked in loops, never by recursion
 // per operand, and each nesting level counts towards MaxTermDepth (code 5
 // beyond it), so neither long nor deep input can exhaust the stack. Each step
-// returns whether its result is a fixed point of Simplify: the rules that
-// simplify a part "again" skip parts that are, which keeps nested terms from
-// being simplified once per enclosing level (exponential work).
+// returns whether its result is a fixed point of Simplify, and a node built
+// from simplified parts takes only its own rules (SimplifyBuilt): the rules
+// that simplify a part "again" never walk a simplified subtree once more,
+// which keeps nested terms from costing once per enclosing level.
 #include <algorithm>
 #include <bit>
 #include <utility>
