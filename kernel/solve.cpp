@@ -16,6 +16,7 @@
 // power adds roots, and a polynomial in a base other than X yields values of
 // that base, so every candidate free of names is substituted back into F and
 // kept only where F vanishes (exactly for numbers, within 1e-11 otherwise).
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -561,7 +562,8 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
     if (!W) W = Integer(*this, 0);  // c*u^(p/q) = 0 alone
     const GNZTyp& p = E.e[j].Numerator;
     const GNZTyp& q = E.e[j].Denominator;
-    if (TooManySummands(n - 1, q)) {
+    // the rest counts by its summands: x-free summands may share one entry
+    if (TooManySummands(std::max(n - 1, SummandCount(W)), q)) {
       FreeTerm(W);
       return Only(Marker(MoreMarker));
     }
