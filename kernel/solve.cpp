@@ -93,9 +93,21 @@ PTermTyp Natural(const GNZTyp& n) {
   return Number(v);
 }
 
+// Summands of t, however its sums are nested (AddTo nests to the left,
+// coefficients may be sums themselves).
 size_t SummandCount(const TermTyp* t) {
-  size_t n = 1;
-  for (; t->Kind == tkSum; t = t->Right) ++n;
+  size_t n = 0;
+  std::vector<const TermTyp*> pending{t};
+  while (!pending.empty()) {
+    const TermTyp* u = pending.back();
+    pending.pop_back();
+    if (u->Kind == tkSum) {
+      pending.push_back(u->Left);
+      pending.push_back(u->Right);
+    } else {
+      ++n;
+    }
+  }
   return n;
 }
 
