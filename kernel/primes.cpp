@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/nat_words.h"
 #include "kernel/u_vtr_kernel.h"
 #include "platform/random.h"
 
@@ -77,15 +78,6 @@ bool Fits64(const GNZTyp& a, uint64_t& v) {
   v = 0;
   for (size_t i = a.size(); i-- > 0;) v = (v << DigitBits) | a[i];
   return true;
-}
-
-GNZTyp FromU64(uint64_t v) {
-  GNZTyp r;
-  do {
-    r.push_back(static_cast<uint32_t>(v & DigitMask));
-    v >>= DigitBits;
-  } while (v != 0);
-  return r;
 }
 
 // a mod p for 0 < p < 2^64.
@@ -720,7 +712,7 @@ bool tAnalyse::IsPrime(const GNZTyp& nIn) {
 
 GNZTyp tAnalyse::NextPrime(const GNZTyp& nIn) {
   const GNZTyp n = Clean(nIn);
-  if (BelowSmall(n, 2)) return FromU64(2);
+  if (BelowSmall(n, 2)) return NatFromU64(2);
   const bool probable = n.size() > 1;
   GNZTyp lo = AddSmall(n, IsOdd(n) ? 2 : 1);
   tOddWindow window;
@@ -740,9 +732,9 @@ GNZTyp tAnalyse::PrevPrime(const GNZTyp& nIn) {
   const GNZTyp n = Clean(nIn);
   if (BelowSmall(n, 3)) {
     Error = ecNumberRange;
-    return FromU64(1);
+    return NatFromU64(1);
   }
-  if (n.size() == 1 && n[0] == 3) return FromU64(2);
+  if (n.size() == 1 && n[0] == 3) return NatFromU64(2);
   const bool probable = n.size() > 1;
   GNZTyp hi = SubSmall(n, IsOdd(n) ? 2 : 1);
   tOddWindow window;
@@ -763,14 +755,14 @@ GNZTyp tAnalyse::PrevPrime(const GNZTyp& nIn) {
     hi = SubSmall(lo, 2);
   }
   Error = ecNumberRange;
-  return FromU64(1);
+  return NatFromU64(1);
 }
 
 GNZListeTyp tAnalyse::PrimeList(const GNZTyp& aIn, const GNZTyp& bIn) {
   GNZTyp a = Clean(aIn);
   const GNZTyp b = Clean(bIn);
   GNZListeTyp list;
-  if (BelowSmall(a, 3)) list.push_back(FromU64(2));
+  if (BelowSmall(a, 3)) list.push_back(NatFromU64(2));
   if (!IsOdd(a)) a = AddSmall(a, 1);
   if (Below(b, a)) {
     Error = ecNumberRange;
@@ -805,7 +797,7 @@ PTermTyp tAnalyse::PrimeFactors(const GNZTyp& nIn) {
   GNZTyp m = Clean(nIn);
   if (BelowSmall(m, 2)) {
     Error = ecNumberRange;
-    return number(FromU64(1));
+    return number(NatFromU64(1));
   }
   std::vector<std::pair<GNZTyp, uint64_t>> factors;  // prime, multiplicity
   // m is tested for primality after the first divisor and whenever it has
@@ -838,10 +830,10 @@ PTermTyp tAnalyse::PrimeFactors(const GNZTyp& nIn) {
     }
     return m.size() == 1 && m[0] == 1;
   };
-  if (!divideOut(FromU64(2))) {
+  if (!divideOut(NatFromU64(2))) {
     tOddWindow window;
     bool done = false;
-    for (GNZTyp lo = FromU64(3); !done; lo = AddSmall(lo, 2 * WindowSize)) {
+    for (GNZTyp lo = NatFromU64(3); !done; lo = AddSmall(lo, 2 * WindowSize)) {
       window.Sieve(lo, WindowSize);
       for (size_t i = 0; i < WindowSize && !done; ++i) {
         if (window.IsStruck(i)) continue;
@@ -854,7 +846,7 @@ PTermTyp tAnalyse::PrimeFactors(const GNZTyp& nIn) {
   PTermTyp tree = nullptr;
   for (size_t i = factors.size(); i-- > 0;) {
     PTermTyp f = number(factors[i].first);
-    if (factors[i].second != 1) f = NewNode(tkPower, f, number(FromU64(factors[i].second)));
+    if (factors[i].second != 1) f = NewNode(tkPower, f, number(NatFromU64(factors[i].second)));
     tree = tree ? NewNode(tkProduct, f, tree) : f;
   }
   return tree;

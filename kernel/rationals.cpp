@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kernel/nat_words.h"
 #include "kernel/u_vtr_kernel.h"
 #include "platform/numtext.h"
 
@@ -13,14 +14,6 @@ bool IsZeroNat(const GNZTyp& a) {
   for (uint32_t d : a)
     if (d != 0) return false;
   return true;
-}
-
-// Number of significant bits; 0 for zero.
-int64_t BitLength(const GNZTyp& a) {
-  size_t n = a.size();
-  while (n > 0 && a[n - 1] == 0) --n;
-  if (n == 0) return 0;
-  return static_cast<int64_t>(n - 1) * 31 + std::bit_width(a[n - 1]);
 }
 
 // 2^s as a natural.
@@ -49,15 +42,6 @@ double RoundToDouble(unsigned __int128 m, bool sticky, int64_t e) {
   return std::ldexp(static_cast<double>(static_cast<uint64_t>(kept)), static_cast<int>(drop + e));
 }
 
-GNZTyp FromU64(uint64_t v) {
-  GNZTyp r;
-  do {
-    r.push_back(static_cast<uint32_t>(v & 0x7FFFFFFF));
-    v >>= 31;
-  } while (v != 0);
-  return r;
-}
-
 uint64_t GcdU64(uint64_t a, uint64_t b) {
   while (b != 0) {
     a %= b;
@@ -79,7 +63,7 @@ bool SmallParts(const GRaZTyp& q, uint64_t& num, uint64_t& den) {
 GRaZTyp ReducedSmall(uint64_t num, uint64_t den, bool negative) {
   if (num == 0) return GRaZTyp{{1}, {0}, false};
   uint64_t g = GcdU64(den, num);
-  return GRaZTyp{FromU64(den / g), FromU64(num / g), negative};
+  return GRaZTyp{NatFromU64(den / g), NatFromU64(num / g), negative};
 }
 
 }  // namespace
@@ -177,7 +161,7 @@ double tAnalyse::RatToFloat(const GRaZTyp& q) {
     return 0.0;
   }
   const double sign = q.Negative ? -1.0 : 1.0;
-  int64_t nb = BitLength(q.Numerator), db = BitLength(q.Denominator);
+  int64_t nb = NatBitLength(q.Numerator), db = NatBitLength(q.Denominator);
   if (db == 0) return nb == 0 ? std::numeric_limits<double>::quiet_NaN() : sign * std::numeric_limits<double>::infinity();
   if (nb == 0) return sign * 0.0;
   if (nb - db > 1100) return sign * std::numeric_limits<double>::infinity();

@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/nat_words.h"
 #include "kernel/u_vtr_kernel.h"
 
 namespace {
@@ -96,27 +97,11 @@ bool IsEvenFunction(uint32_t kind) {
   return kind == tkCos || kind == tkSec || kind == tkCosh || kind == tkSech;
 }
 
-int64_t BitLength(const GNZTyp& a) {
-  size_t n = a.size();
-  while (n > 0 && a[n - 1] == 0) --n;
-  if (n == 0) return 0;
-  return static_cast<int64_t>(n - 1) * 31 + std::bit_width(a[n - 1]);
-}
-
 bool FitsU64(const GNZTyp& a, uint64_t& v) {
-  if (BitLength(a) > 62) return false;
+  if (NatBitLength(a) > 62) return false;
   v = 0;
   for (size_t i = a.size(); i-- > 0;) v = (v << 31) | a[i];
   return true;
-}
-
-GNZTyp NatFromU64(uint64_t v) {
-  GNZTyp r;
-  do {
-    r.push_back(static_cast<uint32_t>(v & 0x7FFFFFFF));
-    v >>= 31;
-  } while (v != 0);
-  return r;
 }
 
 // A hash of the top of a tree that agrees with TermsEqual: equal trees have
@@ -176,6 +161,65 @@ class tKeyCounts {
     return std::lower_bound(Counts.begin(), Counts.end(), key, [](const tEntry& e, uint64_t k) { return e.first < k; });
   }
   std::vector<tEntry> Counts;
+};
+
+// Frees and removes the operands [from, to) of a chain with their flags.
+void EraseOperands(std::vector<PTermTyp>& ops, std::vector<char>& stable, size_t from, size_t to) {
+  for (size_t m = from; m < to; ++m) tAnalyse::FreeTerm(ops[m]);
+  const auto first = static_cast<std::ptrdiff_t>(from), last = static_cast<std::ptrdiff_t>(to);
+  ops.erase(ops.begin() + first, ops.begin() + last);
+  stable.erase(stable.begin() + first, stable.begin() + last);
+}
+
+// The operands of a chain while like ones are merged: the term, its
+// stability flag and its shape key stay in step when operands go.
+class tLikeOperands {
+ public:
+  /// `keyOf` gives the part of an operand that like operands share.
+  template <class tKeyOf>
+  tLikeOperands(std::vector<PTermTyp>& ops, std::vector<char>& stable, tKeyOf keyOf)
+      : Ops(ops), Stable(stable), Keys(KeysOf(ops, keyOf)), Counts(Keys) {}
+
+  /// The end of the run of operands after i that `like` accepts, and in
+  /// `apart` the later ones it accepts, searched only when the keys say
+  /// there are some.
+  template <class tLike>
+  size_t FindLike(size_t i, tLike like, std::vector<size_t>& apart) const {
+    auto alike = [&](size_t m) { return Keys[m] == Keys[i] && like(Ops[m]); };
+    size_t j = i + 1;
+    while (j < Ops.size() && alike(j)) ++j;
+    apart.clear();
+    if (Counts.Count(Keys[i]) > j - i)
+      for (size_t m = j + 1; m < Ops.size(); ++m)
+        if (alike(m)) apart.push_back(m);
+    return j;
+  }
+
+  /// Removes the operands merged into operand i: the run (i, j) and those
+  /// in `apart` (ascending, all beyond j).
+  void RemoveMerged(size_t i, size_t j, const std::vector<size_t>& apart) {
+    for (size_t n = apart.size(); n-- > 0;) Remove(apart[n], apart[n] + 1);
+    Remove(i + 1, j);
+  }
+
+ private:
+  template <class tKeyOf>
+  static std::vector<uint64_t> KeysOf(const std::vector<PTermTyp>& ops, tKeyOf keyOf) {
+    std::vector<uint64_t> keys(ops.size());
+    for (size_t m = 0; m < ops.size(); ++m) keys[m] = ShapeKey(keyOf(ops[m]));
+    return keys;
+  }
+  void Remove(size_t from, size_t to) {
+    if (from >= to) return;
+    EraseOperands(Ops, Stable, from, to);
+    for (size_t m = from; m < to; ++m) Counts.Remove(Keys[m]);
+    Keys.erase(Keys.begin() + static_cast<std::ptrdiff_t>(from), Keys.begin() + static_cast<std::ptrdiff_t>(to));
+  }
+
+  std::vector<PTermTyp>& Ops;
+  std::vector<char>& Stable;
+  std::vector<uint64_t> Keys;
+  tKeyCounts Counts;
 };
 
 // Takes the subtree out of its slot, leaving null there.
@@ -418,11 +462,7 @@ void tAnalyse::SortOperands(std::vector<PTermTyp>& ops, std::vector<char>& stabl
 }
 
 bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& stable, int depth, bool& again) {
-  auto erase = [&](size_t from, size_t to) {
-    for (size_t m = from; m < to; ++m) FreeTerm(ops[m]);
-    ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(from), ops.begin() + static_cast<std::ptrdiff_t>(to));
-    stable.erase(stable.begin() + static_cast<std::ptrdiff_t>(from), stable.begin() + static_cast<std::ptrdiff_t>(to));
-  };
+  auto erase = [&](size_t from, size_t to) { EraseOperands(ops, stable, from, to); };
   // 4. numbers: 2 + 3 + x -> 5 + x;  0 + x -> x
   if (IsNumber(ops[0])) {
     while (ops.size() >= 3 && IsNumber(ops[1])) {
@@ -442,23 +482,13 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
   // ordering) are merged too, and the chain then takes a second pass.
   bool unchanged = true;
   const GRaZTyp one = RatOne();
-  std::vector<uint64_t> keys(ops.size());
-  for (size_t m = 0; m < ops.size(); ++m) keys[m] = ShapeKey(HasLead(ops[m]) ? ops[m]->Right : ops[m]);
-  tKeyCounts counts(keys);
+  tLikeOperands operands(ops, stable, [](const TermTyp* t) { return HasLead(t) ? t->Right : t; });
   std::vector<size_t> apart;
   for (size_t i = IsNumber(ops[0]) ? 1 : 0; i + 1 < ops.size(); ++i) {
     PTermTyp s = ops[i];
     const TermTyp* u = HasLead(s) ? s->Right : s;
-    auto like = [&](size_t m) {
-      const TermTyp* t = ops[m];
-      return keys[m] == keys[i] && ((HasLead(t) && TermsEqual(t->Right, u)) || TermsEqual(t, u));
-    };
-    size_t j = i + 1;
-    while (j < ops.size() && like(j)) ++j;
-    apart.clear();
-    if (counts.Count(keys[i]) > j - i)
-      for (size_t m = j + 1; m < ops.size(); ++m)
-        if (like(m)) apart.push_back(m);
+    auto like = [&](const TermTyp* t) { return (HasLead(t) && TermsEqual(t->Right, u)) || TermsEqual(t, u); };
+    const size_t j = operands.FindLike(i, like, apart);
     if (j == i + 1 && apart.empty() && stable[i]) continue;  // nothing to merge, nothing to simplify again
     const GRaZTyp coefficient = HasLead(s) ? s->Left->Value : one;
     GRaZTyp k = coefficient;
@@ -469,21 +499,9 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
     };
     for (size_t m = i + 1; m < j; ++m) add(m);
     for (size_t m : apart) add(m);
-    for (size_t n = apart.size(); n-- > 0;) {
-      erase(apart[n], apart[n] + 1);
-      counts.Remove(keys[apart[n]]);
-      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(apart[n]));
-    }
-    if (j > i + 1) {
-      unchanged = false;
-      erase(i + 1, j);
-      for (size_t m = i + 1; m < j; ++m) counts.Remove(keys[m]);
-      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i + 1), keys.begin() + static_cast<std::ptrdiff_t>(j));
-    }
-    if (!apart.empty()) {
-      unchanged = false;
-      again = true;
-    }
+    operands.RemoveMerged(i, j, apart);
+    if (j > i + 1 || !apart.empty()) unchanged = false;
+    if (!apart.empty()) again = true;
     if (IsZeroValue(k)) {  // x - x -> 0, removed by the second pass
       ReplaceByNumber(*this, ops[i], RatZero());
       stable[i] = 1;
@@ -516,11 +534,7 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
 
 bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>& stable, int depth,
                                    bool& again) {
-  auto erase = [&](size_t from, size_t to) {
-    for (size_t m = from; m < to; ++m) FreeTerm(ops[m]);
-    ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(from), ops.begin() + static_cast<std::ptrdiff_t>(to));
-    stable.erase(stable.begin() + static_cast<std::ptrdiff_t>(from), stable.begin() + static_cast<std::ptrdiff_t>(to));
-  };
+  auto erase = [&](size_t from, size_t to) { EraseOperands(ops, stable, from, to); };
   // 4. numbers: 2 * 3 * x -> 6*x;  0 * x -> 0;  1 * x -> x
   if (IsNumber(ops[0])) {
     while (ops.size() >= 3 && IsNumber(ops[1])) {
@@ -543,24 +557,14 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
   // that the order leaves apart are merged too and the chain takes a second
   // pass.
   bool unchanged = true;
-  std::vector<uint64_t> keys(ops.size());
-  for (size_t m = 0; m < ops.size(); ++m) keys[m] = ShapeKey(ops[m]->Kind == tkPower ? ops[m]->Left : ops[m]);
-  tKeyCounts counts(keys);
+  tLikeOperands operands(ops, stable, [](const TermTyp* t) { return t->Kind == tkPower ? t->Left : t; });
   std::vector<size_t> apart;
   for (size_t i = IsNumber(ops[0]) ? 1 : 0; i + 1 < ops.size(); ++i) {
     PTermTyp f = ops[i];
     const bool isPower = f->Kind == tkPower;
     const TermTyp* w = isPower ? f->Left : f;
-    auto like = [&](size_t m) {
-      const TermTyp* g = ops[m];
-      return keys[m] == keys[i] && ((g->Kind == tkPower && TermsEqual(g->Left, w)) || TermsEqual(g, w));
-    };
-    size_t j = i + 1;
-    while (j < ops.size() && like(j)) ++j;
-    apart.clear();
-    if (counts.Count(keys[i]) > j - i)
-      for (size_t m = j + 1; m < ops.size(); ++m)
-        if (like(m)) apart.push_back(m);
+    auto like = [&](const TermTyp* g) { return (g->Kind == tkPower && TermsEqual(g->Left, w)) || TermsEqual(g, w); };
+    const size_t j = operands.FindLike(i, like, apart);
     if (j == i + 1 && apart.empty() && stable[i]) continue;
     PTermTyp e = nullptr;
     // a matching power w^e2 gives e2, a plain w gives 1
@@ -572,11 +576,6 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
     };
     for (size_t m = i + 1; m < j; ++m) add(m);
     for (size_t m : apart) add(m);
-    for (size_t n = apart.size(); n-- > 0;) {
-      erase(apart[n], apart[n] + 1);
-      counts.Remove(keys[apart[n]]);
-      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(apart[n]));
-    }
     if (!apart.empty()) again = true;
     if (!e) {
       // Nothing to merge: f is rebuilt from its own exponent, which only
@@ -595,9 +594,7 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
       continue;
     }
     unchanged = false;
-    erase(i + 1, j);
-    for (size_t m = i + 1; m < j; ++m) counts.Remove(keys[m]);
-    keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i + 1), keys.begin() + static_cast<std::ptrdiff_t>(j));
+    operands.RemoveMerged(i, j, apart);
     SimplifyBuilt(e, depth + 1);
     if (isPower) {
       f->Right = e;
@@ -638,7 +635,7 @@ bool tAnalyse::NumberPower(TermTyp& base, const GRaZTyp& n) {
   uint64_t e = 0;
   const bool unit = b.Numerator == b.Denominator;
   if (!unit) {
-    const double bits = static_cast<double>(std::max(BitLength(b.Numerator), BitLength(b.Denominator)));
+    const double bits = static_cast<double>(std::max(NatBitLength(b.Numerator), NatBitLength(b.Denominator)));
     if (!FitsU64(n.Numerator, e) || bits * static_cast<double>(e) > MaxExactPowerBits) {
       Error = ecNumberRange;
       return false;
@@ -661,7 +658,7 @@ bool tAnalyse::NumberPower(TermTyp& base, const GRaZTyp& n) {
 // step x -> ((q-1)*x + n div x^(q-1)) div q from a start above the root
 // falls to the integer root, which is then checked.
 bool tAnalyse::ExactRoot(const GNZTyp& n, uint64_t q, GNZTyp& root) {
-  const int64_t bits = BitLength(n);
+  const int64_t bits = NatBitLength(n);
   if (q < 2 || bits < 2 || static_cast<uint64_t>(bits) < q) return false;
   const uint64_t rootBits = (static_cast<uint64_t>(bits) + q - 1) / q;  // 2^rootBits > root
   GNZTyp x(rootBits / 31 + 1, 0);
@@ -696,7 +693,7 @@ std::vector<std::pair<GNZTyp, uint64_t>> tAnalyse::RootFactors(const GNZTyp& n, 
     FreeTerm(tree);
   };
   uint64_t small = 0;
-  if (BitLength(n) <= MaxFactorBits && FitsU64(n, small)) {
+  if (NatBitLength(n) <= MaxFactorBits && FitsU64(n, small)) {
     addTree(PrimeFactors(n));
     return factors;
   }
@@ -714,17 +711,17 @@ std::vector<std::pair<GNZTyp, uint64_t>> tAnalyse::RootFactors(const GNZTyp& n, 
       ++m;
     }
     if (m != 0) factors.emplace_back(divisor, m);
-    if (BitLength(rest) <= MaxFactorBits) break;
+    if (NatBitLength(rest) <= MaxFactorBits) break;
   }
   if (LimbIs(rest, 1)) return factors;
   // A cofactor too large to split may still be a perfect q-th power, such as
   // the square of a large prime under a square root: its roots come out.
   GNZTyp root;
-  while (BitLength(rest) > MaxFactorBits && ExactRoot(rest, q, root)) {
+  while (NatBitLength(rest) > MaxFactorBits && ExactRoot(rest, q, root)) {
     rest = std::move(root);
     times *= q;
   }
-  if (BitLength(rest) <= MaxFactorBits) {
+  if (NatBitLength(rest) <= MaxFactorBits) {
     addTree(PrimeFactors(rest));
   } else {
     factors.emplace_back(rest, times);
@@ -743,7 +740,7 @@ void tAnalyse::ExtractRoot(PTermTyp& T) {
   GRaZTyp outer = RatOne(), inner = RatOne();
   // a = product of P^m: outer gets P^((m div q)*p), inner P^(m mod q)
   auto split = [&](const GNZTyp& a, GNZTyp& outerPart, GNZTyp& innerPart) -> bool {
-    if (BitLength(a) <= 1) {  // 0 or 1
+    if (NatBitLength(a) <= 1) {  // 0 or 1
       innerPart = a;
       return true;
     }
@@ -751,7 +748,7 @@ void tAnalyse::ExtractRoot(PTermTyp& T) {
       const uint64_t whole = smallQ ? m / q : 0, left = smallQ ? m % q : m;
       if (whole != 0) {
         uint64_t pv = 0;
-        const double bits = static_cast<double>(BitLength(prime)) * static_cast<double>(whole);
+        const double bits = static_cast<double>(NatBitLength(prime)) * static_cast<double>(whole);
         if (!FitsU64(p, pv) || bits * static_cast<double>(pv) > MaxExactPowerBits) {
           Error = ecNumberRange;
           return false;

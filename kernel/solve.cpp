@@ -143,21 +143,14 @@ std::vector<const TermTyp*> Factors(const TermTyp* t) {
   return factors;
 }
 
-// True while Expand still has work after Simplify: a product with a sum
-// operand, a power of a sum to a natural exponent, a power of a product.
-// Simplify makes these when it folds (u^(1/2))^2 into u or merges radicals.
-bool NeedsExpansion(const TermTyp* t) {
+// True when `test` holds for a node of t; walks without recursion.
+template <class tTest>
+bool AnyNode(const TermTyp* t, tTest test) {
   std::vector<const TermTyp*> pending{t};
   while (!pending.empty()) {
     const TermTyp* n = pending.back();
     pending.pop_back();
-    if (n->Kind == tkProduct && (n->Left->Kind == tkSum || n->Right->Kind == tkSum)) return true;
-    if (n->Kind == tkPower) {
-      if (n->Left->Kind == tkProduct) return true;
-      if (n->Left->Kind == tkSum && n->Right->Kind == tkNumber && IsInteger(n->Right->Value) &&
-          !n->Right->Value.Negative)
-        return true;
-    }
+    if (test(n)) return true;
     if (HasTwoOperands(n->Kind)) {
       pending.push_back(n->Left);
       pending.push_back(n->Right);
@@ -166,6 +159,19 @@ bool NeedsExpansion(const TermTyp* t) {
     }
   }
   return false;
+}
+
+// True while Expand still has work after Simplify: a product with a sum
+// operand, a power of a sum to a natural exponent, a power of a product.
+// Simplify makes these when it folds (u^(1/2))^2 into u or merges radicals.
+bool NeedsExpansion(const TermTyp* t) {
+  return AnyNode(t, [](const TermTyp* n) {
+    if (n->Kind == tkProduct) return n->Left->Kind == tkSum || n->Right->Kind == tkSum;
+    if (n->Kind != tkPower) return false;
+    if (n->Left->Kind == tkProduct) return true;
+    return n->Left->Kind == tkSum && n->Right->Kind == tkNumber && IsInteger(n->Right->Value) &&
+           !n->Right->Value.Negative;
+  });
 }
 
 // The per-summand arrays of SolveSummands: summand k is c[k] * b[k]^e[k]; a
@@ -220,36 +226,11 @@ PTermTypArray Only(PTermTyp t) { return PTermTypArray{t}; }
 
 bool tAnalyse::ContainsTerm(const TermTyp* T, const TermTyp* X) {
   if (!T || !X) return false;
-  std::vector<const TermTyp*> pending{T};
-  while (!pending.empty()) {
-    const TermTyp* n = pending.back();
-    pending.pop_back();
-    if (n->Kind == X->Kind && TermsEqual(n, X)) return true;
-    if (HasTwoOperands(n->Kind)) {
-      pending.push_back(n->Left);
-      pending.push_back(n->Right);
-    } else if (IsFunctionKind(n->Kind) && n->Left) {
-      pending.push_back(n->Left);
-    }
-  }
-  return false;
+  return AnyNode(T, [&](const TermTyp* n) { return n->Kind == X->Kind && TermsEqual(n, X); });
 }
 
 bool tAnalyse::IsNameFree(const TermTyp* T) {
-  if (!T) return true;
-  std::vector<const TermTyp*> pending{T};
-  while (!pending.empty()) {
-    const TermTyp* n = pending.back();
-    pending.pop_back();
-    if (n->Kind == tkName) return false;
-    if (HasTwoOperands(n->Kind)) {
-      pending.push_back(n->Left);
-      pending.push_back(n->Right);
-    } else if (IsFunctionKind(n->Kind) && n->Left) {
-      pending.push_back(n->Left);
-    }
-  }
-  return true;
+  return !T || !AnyNode(T, [](const TermTyp* n) { return n->Kind == tkName; });
 }
 
 // ---------------------------------------------------------------------------

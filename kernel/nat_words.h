@@ -1,0 +1,27 @@
+// Small conversions between naturals (base 2^31 digits, least significant
+// first) and machine words, shared by the kernel's files. Internal to the
+// kernel.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "kernel/u_vtr_kernel.h"
+
+/// Number of significant bits; 0 for zero. Leading zero digits are allowed.
+inline int64_t NatBitLength(const GNZTyp& a) {
+  size_t n = a.size();
+  while (n > 0 && a[n - 1] == 0) --n;
+  if (n == 0) return 0;
+  return static_cast<int64_t>(n - 1) * 31 + std::bit_width(a[n - 1]);
+}
+
+/// v as a normalised natural.
+inline GNZTyp NatFromU64(uint64_t v) {
+  GNZTyp r;
+  do {
+    r.push_back(static_cast<uint32_t>(v & 0x7FFFFFFF));
+    v >>= 31;
+  } while (v != 0);
+  return r;
+}
