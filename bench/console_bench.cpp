@@ -63,6 +63,18 @@ void BM_TypicalScript(benchmark::State& state) {
 }
 BENCHMARK(BM_TypicalScript)->Unit(benchmark::kMillisecond);
 
+// An isolated radical raised to its 25th power: ((a+3*sx-3))^25 has 351
+// summands free of x, whose coefficients merge into one constant entry.
+void BM_SolveRaisedRadical(benchmark::State& state) {
+  tKonsole k;
+  for (auto _ : state) {
+    std::string answer = k.Execute("loese(x^(58/25)-3*sx+3=a;x)");
+    if (k.GetError() != 0) state.SkipWithError("error answer");
+    benchmark::DoNotOptimize(answer);
+  }
+}
+BENCHMARK(BM_SolveRaisedRadical)->Unit(benchmark::kMillisecond);
+
 // n! with n = 100000 (456,574 digits): computed, written as decimal text,
 // inserted into the line, read back as a term and written out again.
 void BM_FactorialThroughConsole(benchmark::State& state) {

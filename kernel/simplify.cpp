@@ -104,10 +104,38 @@ bool FitsU64(const GNZTyp& a, uint64_t& v) {
   return true;
 }
 
+// A number's value modulo the prime 2^61-1: n * d^(-1), the same for every
+// form of the fraction (1/2 and 2/4) unless the prime divides the reduced
+// denominator or the common factor, which gives the constant p instead.
+uint64_t ValueKey(const GRaZTyp& v) {
+  constexpr uint64_t P = (uint64_t{1} << 61) - 1;
+  auto mulMod = [](uint64_t a, uint64_t b) {
+    const unsigned __int128 x = static_cast<unsigned __int128>(a) * b;
+    const uint64_t r = static_cast<uint64_t>(x & P) + static_cast<uint64_t>(x >> 61);
+    return r >= P ? r - P : r;
+  };
+  auto mod = [&](const GNZTyp& a) {  // digits base 2^31, most significant last
+    uint64_t r = 0;
+    for (size_t i = a.size(); i-- > 0;) {
+      r = mulMod(r, uint64_t{1} << 31) + a[i];
+      if (r >= P) r -= P;
+    }
+    return r;
+  };
+  const uint64_t d = mod(v.Denominator);
+  if (d == 0) return P;
+  uint64_t inverse = 1, base = d;  // d^(P-2) = d^(-1)
+  for (uint64_t e = P - 2; e != 0; e >>= 1) {
+    if (e & 1) inverse = mulMod(inverse, base);
+    base = mulMod(base, base);
+  }
+  return mulMod(mod(v.Numerator), inverse);
+}
+
 // A hash of the top of a tree that agrees with TermsEqual: equal trees have
-// equal keys (numbers count by kind only, as 1/2 equals 2/4). It looks at a
-// bounded number of nodes, so keying every operand of a chain costs as much
-// as the chain is long, however large the operands are.
+// equal keys (numbers count by their value, which is the same for 1/2 and
+// 2/4). It looks at a bounded number of nodes, so keying every operand of a
+// chain costs as much as the chain is long, however large the operands are.
 uint64_t ShapeKey(const TermTyp* t) {
   constexpr int MaxNodes = 24;
   const TermTyp* stack[MaxNodes];
@@ -123,6 +151,7 @@ uint64_t ShapeKey(const TermTyp* t) {
       for (char c : n->Name) mix(static_cast<unsigned char>(c));
     } else if (n->Kind == tkNumber) {
       mix(n->Value.Negative ? 2 : 3);
+      mix(ValueKey(n->Value));
     }
     // the right operand is pushed first so that the left one is read first
     if (n->Right && top < MaxNodes) stack[top++] = n->Right;

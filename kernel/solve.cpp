@@ -398,21 +398,33 @@ void NormalForm(tAnalyse& k, tEntries& E) {
       E.b[i] = Integer(k, 1);
       E.e[i] = k.RatZero();
     }
+  // c_i*b^e + c_j*b^e -> (c_i + c_j)*b^e. The coefficients of an entry are
+  // chained in the order they merge, ((c_i + c_j) + c_k) + ..., and the
+  // chain is simplified once at the end, innermost sum first: the same as
+  // simplifying after every merge, without simplifying the merged part again
+  // each time (hundreds of like entries come from a raised sum of names).
+  std::vector<char> merged(E.Size(), 0);
   for (size_t i = 0; i < E.Size(); ++i) {
     for (size_t j = i + 1; j < E.Size();) {
       if (k.RatEqual(E.e[j], E.e[i]) && k.TermsEqual(E.b[j], E.b[i])) {
-        // c_i*b^e + c_j*b^e -> (c_i + c_j)*b^e
-        PTermTyp sum = Node(tkSum, CoefficientOrOne(k, E, i), CoefficientOrOne(k, E, j));
-        k.Simplify(sum);
-        if (E.c[i]) tAnalyse::FreeTerm(E.c[i]);
-        E.c[i] = sum;
+        PTermTyp left = E.c[i] ? std::exchange(E.c[i], nullptr) : Integer(k, 1);
+        PTermTyp right = E.c[j] ? std::exchange(E.c[j], nullptr) : Integer(k, 1);
+        E.c[i] = Node(tkSum, left, right);
+        merged[i] = 1;
         E.Remove(j);
+        merged[j] = merged.back();
+        merged.pop_back();
         continue;  // the moved entry is compared next
       }
-      if (k.RatAbsLess(E.e[j], E.e[i])) E.Swap(i, j);
+      if (k.RatAbsLess(E.e[j], E.e[i])) {
+        E.Swap(i, j);
+        std::swap(merged[i], merged[j]);
+      }
       ++j;
     }
   }
+  for (size_t i = 0; i < E.Size(); ++i)
+    if (merged[i]) k.Simplify(E.c[i]);
   // A zero coefficient adds nothing; it would only fake the degree. One entry
   // stays so that 0 = 0 keeps its coefficient 0.
   for (size_t i = E.Size(); i-- > 0;)

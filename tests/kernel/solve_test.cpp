@@ -108,6 +108,9 @@ TEST(SolveCommand, Radicals) {
       {"three square roots of x", "x^(3/2)+x^(5/2)+x^(7/2)=0", "L={0;" + More + "}"},
       {"nested radicals", "sqrt(sqrt(sqrt(x)+1)+1)=2", "L={64}"},
       {"radicals of different roots and bases", "sqrt(x)+x^(1/3)+(x+1)^(1/5)=1", "L={" + More + "}"},
+      // cubing gives ten summands free of x, merged into one coefficient
+      {"cube root of a sum of names", "x^(1/3)=a-2*b+c",
+       "L={a^3-8*b^3+c^3+12*a*b^2+3*a*c^2-12*a*b*c-6*a^2*b+3*a^2*c-6*b*c^2+12*b^2*c}"},
   });
 }
 
