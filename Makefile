@@ -7,8 +7,6 @@ TESTDIR  ?= build-test
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := g++ make cmake qt6-base-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev fonts-liberation xvfb xauth
 
-FUZZ_SECONDS ?= 20
-
 .PHONY: run test bench build deps clean fuzz
 
 deps:
@@ -40,21 +38,12 @@ test: deps
 	  ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz
 
-# Every fuzz target runs for a short, bounded time from its seed folder
-# (fuzz/corpus/<name>/, if present) on a scratch copy.
+# Every fuzz target runs a fixed, seeded number of inputs (fuzz/run.sh).
 fuzz: deps
 	@if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then \
 	  CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVTR_TESTS=OFF -DVTR_FUZZ=ON >/dev/null && \
 	  cmake --build build-fuzz -j $(JOBS) && \
-	  for src in fuzz/*_fuzz.cpp; do \
-	    n=$$(basename $$src .cpp); work=build-fuzz/corpus-$$n; rm -rf $$work; mkdir -p $$work; \
-	    [ -d fuzz/corpus/$$n ] && cp -r fuzz/corpus/$$n/. $$work/; \
-	    echo "fuzzing $$n for $(FUZZ_SECONDS) s"; \
-	    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	      build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -max_len=4096 \
-	      -print_final_stats=0 $$work >build-fuzz/$$n.log 2>&1 \
-	      || { tail -n 60 build-fuzz/$$n.log; exit 1; }; \
-	  done; \
+	  sh fuzz/run.sh build-fuzz; \
 	fi
 
 bench: deps

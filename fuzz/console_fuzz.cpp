@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/UKonsole.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -113,6 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line(reinterpret_cast<const char*>(data), size);
   if (!Affordable(line)) return 0;
   tKonsole k;
+  // The kernels seed the shared generator from the clock; a fixed seed keeps
+  // a run repeatable ("zufallszahl(", the random witnesses).
+  RandomSeed(1);
   // Never the reference data of the working directory.
   k.ReferenceFile = ScratchReferenceFile();
   if (line.find("selbsttest(") != std::string::npos) {
