@@ -56,7 +56,7 @@ PTermTyp FactorProduct(tAnalyse& k, uint32_t seed) {
     if (kind(rng) == 0) {
       f = Number(k, static_cast<uint32_t>(2 + name(rng) % 5), false);
     } else {
-      f = tAnalyse::NewName("a" + std::to_string(name(rng)));
+      f = tAnalyse::NewName(std::string("a").append(std::to_string(name(rng))));
       int e = exponent(rng);
       if (e != 0 && e != 1) f = tAnalyse::NewNode(tkPower, f, Number(k, static_cast<uint32_t>(e < 0 ? -e : e), e < 0));
     }

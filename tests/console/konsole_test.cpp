@@ -776,7 +776,7 @@ TEST(KonsoleReferenceData, CoversEveryCommand) {
   }
   for (int32_t code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20}) {
     bool found = false;
-    for (const std::string& l : lines) found = found || l.find("#" + ErrorAnswer(code)) != std::string::npos;
+    for (const std::string& l : lines) found = found || l.find(std::string("#").append(ErrorAnswer(code))) != std::string::npos;
     EXPECT_TRUE(found) << "error " << code;
   }
 }

@@ -148,7 +148,7 @@ double AnswerValue(tNumerik& numerik, const std::string& term, double a, double 
   return v;
 }
 
-std::string Coefficient(double c) { return c < 0 ? "(" + FloatToText(c) + ")" : FloatToText(c); }
+std::string Coefficient(double c) { return c < 0 ? std::string("(").append(FloatToText(c)).append(")") : FloatToText(c); }
 
 // The midpoint rule errs on a cubic by exactly h^2/24 * (f'(b) - f'(a)),
 // which gives the sum in closed form for random cubics.

@@ -346,7 +346,7 @@ TEST_F(NatTest, TextRoundTrips) {
 TEST_F(NatTest, PowersOfTenText) {
   GNZTyp p = {1};
   for (int n = 0; n <= 400; ++n) {
-    std::string expected = "1" + std::string(static_cast<size_t>(n), '0');
+    std::string expected = std::string("1").append(static_cast<size_t>(n), '0');
     ASSERT_EQ(k.NatToText(p), expected);
     ASSERT_EQ(k.TextToNat(expected), p) << expected;
     GNZTyp minusOne = k.NatSub(p, {1});

@@ -36,15 +36,15 @@ std::string Atom(tAnalyse& k, const TermTyp* t) {
   const bool bare = t->Kind == tkName || IsFunctionKind(t->Kind) || t->Kind == tkSum ||
                     t->Kind == tkProduct ||
                     (t->Kind == tkNumber && !t->Value.Negative && t->Value.Denominator == GNZTyp{1});
-  return bare ? Shape(k, t) : "[" + Shape(k, t) + "]";
+  return bare ? Shape(k, t) : std::string("[").append(Shape(k, t)).append("]");
 }
 
 std::string Shape(tAnalyse& k, const TermTyp* t) {
   if (!t) return "null";
   switch (t->Kind) {
     case tkNumber: {
-      std::string s = (t->Value.Negative ? "-" : "") + NatText(k, t->Value.Numerator);
-      if (t->Value.Denominator != GNZTyp{1}) s += "/" + NatText(k, t->Value.Denominator);
+      std::string s = std::string(t->Value.Negative ? "-" : "").append(NatText(k, t->Value.Numerator));
+      if (t->Value.Denominator != GNZTyp{1}) s.append("/").append(NatText(k, t->Value.Denominator));
       return s;
     }
     case tkName:
@@ -52,9 +52,9 @@ std::string Shape(tAnalyse& k, const TermTyp* t) {
     case tkSum:
     case tkProduct: {
       const char* op = t->Kind == tkSum ? "+" : "*";
-      std::string s = "(" + Shape(k, t->Left);
+      std::string s = std::string("(").append(Shape(k, t->Left));
       const TermTyp* n = t->Right;
-      for (; n->Kind == t->Kind; n = n->Right) s += op + Shape(k, n->Left);
+      for (; n->Kind == t->Kind; n = n->Right) s.append(op).append(Shape(k, n->Left));
       return s + op + Shape(k, n) + ")";
     }
     case tkPower:

@@ -331,7 +331,9 @@ std::vector<double> NumericSolutions(tAnalyse& k, const std::string& left, const
   return values;
 }
 
-std::string Signed(int v) { return v < 0 ? "(" + std::to_string(v) + ")" : std::to_string(v); }
+std::string Signed(int v) {
+  return v < 0 ? std::string("(").append(std::to_string(v)).append(")") : std::to_string(v);
+}
 
 // a*x^2 + b*x + c = 0 against the discriminant: as many solutions as real
 // roots, and each one makes the polynomial vanish.
@@ -389,7 +391,8 @@ TEST(SolveProperty, RationalRootsAreExact) {
   std::uniform_int_distribution<int> num(-12, 12), den(1, 7);
   for (int round = 0; round < 150; ++round) {
     int u = den(rng), v = num(rng), w = den(rng), z = num(rng);
-    std::string eq = "(" + std::to_string(u) + "*x-" + Signed(v) + ")*(" + std::to_string(w) + "*x-" + Signed(z) + ")";
+    std::string eq = std::string("(").append(std::to_string(u)).append("*x-").append(Signed(v));
+    eq.append(")*(").append(std::to_string(w)).append("*x-").append(Signed(z)).append(")");
     tAnalyse k;
     std::vector<double> roots = NumericSolutions(k, eq, "0");
     ASSERT_EQ(k.GetError(), 0) << eq;
@@ -419,7 +422,7 @@ TEST(SolveProperty, EveryNumericSolutionSatisfiesTheEquation) {
   };
   auto side = [&] {
     std::string s = summand();
-    for (int i = count(rng); i > 1; --i) s += "+" + summand();
+    for (int i = count(rng); i > 1; --i) s.append("+").append(summand());
     return s;
   };
   int solved = 0;
