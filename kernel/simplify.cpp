@@ -124,6 +124,7 @@ uint64_t ValueKey(const GRaZTyp& v) {
   };
   const uint64_t d = mod(v.Denominator);
   if (d == 0) return P;
+  if (d == 1) return mod(v.Numerator);  // integers, most numbers in terms
   uint64_t inverse = 1, base = d;  // d^(P-2) = d^(-1)
   for (uint64_t e = P - 2; e != 0; e >>= 1) {
     if (e & 1) inverse = mulMod(inverse, base);
