@@ -20,25 +20,30 @@
 namespace {
 
 // The costly commands, which of their arguments must be small numbers
-// (bit i: argument i) and how many digits those may have.
+// (bit i: argument i) and how large those may be. A derivative's size can
+// grow by a factor with every order (diff(x^x*a*b*c*d*e*f;x;9) is valid and
+// takes seconds), so orders stay at 4.
 struct tCostly {
   const char* Name;
   uint32_t SmallArguments;
-  size_t Digits;
+  unsigned Max;
 };
 const tCostly Costly[] = {
-    {"fakultaet(", ~0u, 2},     {"nueberk(", ~0u, 2},       {"istprim(", ~0u, 2},
-    {"millerrabin", ~0u, 2},    {"primdanach(", ~0u, 2},    {"primdavor(", ~0u, 2},
-    {"primzahlliste(", ~0u, 2}, {"primfaktorzerlegung(", ~0u, 2},
-    {"potenzmodulo(", ~0u, 2},  {"zufallszahl(", ~0u, 2},   {"numint(", 0b01000, 2},
-    {"taylor(", 0b1000, 1},     {"diff(", 0b100, 1},
+    {"fakultaet(", ~0u, 99},     {"nueberk(", ~0u, 99},       {"istprim(", ~0u, 99},
+    {"millerrabin", ~0u, 99},    {"primdanach(", ~0u, 99},    {"primdavor(", ~0u, 99},
+    {"primzahlliste(", ~0u, 99}, {"primfaktorzerlegung(", ~0u, 99},
+    {"potenzmodulo(", ~0u, 99},  {"zufallszahl(", ~0u, 99},   {"numint(", 0b01000, 99},
+    {"taylor(", 0b1000, 4},      {"diff(", 0b100, 4},
 };
 
-bool SmallNumber(const std::string& a, size_t digits) {
-  if (a.empty() || a.size() > digits) return false;
-  for (char c : a)
+bool SmallNumber(const std::string& a, unsigned max) {
+  if (a.empty() || a.size() > 2) return false;
+  unsigned value = 0;
+  for (char c : a) {
     if (c < '0' || c > '9') return false;
-  return true;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value <= max;
 }
 
 // The symbolic commands multiply out and then sort by a quadratic bubble
@@ -86,7 +91,7 @@ bool Affordable(const std::string& line) {
       std::vector<std::string> args = splitter.SplitArguments(s.substr(open), length);
       if (splitter.GetError() != 0) continue;  // the line fails on its brackets
       for (size_t i = 0; i < args.size() && i < 32; ++i)
-        if ((c.SmallArguments >> i & 1u) && !SmallNumber(args[i], c.Digits)) return false;
+        if ((c.SmallArguments >> i & 1u) && !SmallNumber(args[i], c.Max)) return false;
     }
   }
   return SmallExpansion(s);
