@@ -23,14 +23,14 @@
 #include <deque>
 #include <utility>
 
+#include "kernel/nat_words.h"
 #include "kernel/tree_budget.h"
 #include "kernel/u_vtr_kernel.h"
 
 namespace {
 
 bool IsZeroNumber(const TermTyp* t) {
-  return t->Kind == tkNumber &&
-         std::all_of(t->Value.Numerator.begin(), t->Value.Numerator.end(), [](uint32_t d) { return d == 0; });
+  return t->Kind == tkNumber && NatIsZero(t->Value.Numerator);
 }
 
 // Keeps the code an operation finds apart from one that was already set, so

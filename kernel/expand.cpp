@@ -17,40 +17,13 @@
 // any work. A stopped walk leaves a whole, valid tree.
 #include <vector>
 
+#include "kernel/nat_words.h"
 #include "kernel/tree_budget.h"
 #include "kernel/u_vtr_kernel.h"
 
 namespace {
 
-bool IsOne(const GNZTyp& n) { return n.size() == 1 && n[0] == 1; }
-
-bool IsIntegerNumber(const TermTyp* t) { return t->Kind == tkNumber && IsOne(t->Value.Denominator); }
-
-// Summands of a sum, counting left-nested sums as well.
-size_t Summands(const TermTyp* t) {
-  size_t n = 0;
-  std::vector<const TermTyp*> pending{t};
-  while (!pending.empty()) {
-    const TermTyp* s = pending.back();
-    pending.pop_back();
-    if (s->Kind == tkSum) {
-      pending.push_back(s->Left);
-      pending.push_back(s->Right);
-    } else {
-      ++n;
-    }
-  }
-  return n;
-}
-
-// Number of terms of the multinomial expansion of a sum of k operands to the
-// n-th power, C(n+k-1, k-1), capped at `cap`.
-double TermCount(uint32_t n, size_t k, double cap) {
-  double m = static_cast<double>(k - 1), big = n > m ? n : m, small = n > m ? m : n;
-  double count = 1;
-  for (double j = 1; j <= small && count <= cap; ++j) count = count * (big + j) / j;
-  return count;
-}
+bool IsIntegerNumber(const TermTyp* t) { return t->Kind == tkNumber && NatIsWord(t->Value.Denominator, 1); }
 
 // One walk serves both rewritings: DistributeProducts (powers left alone)
 // and Expand (powers of sums and products multiplied out as well). Walk
@@ -227,7 +200,7 @@ class tExpander {
   // Whether the terms of sum^n fit into what is left of the budget, at the
   // four units the smallest term (a product of two powers) costs.
   bool Affordable(uint32_t n, const TermTyp* sum) {
-    return 4 * TermCount(n, Summands(sum), 1e18) <= Budget.Remaining();
+    return 4 * tTreeBudget::PowerSummands(n, tTreeBudget::SummandCount(sum), 1e18) <= Budget.Remaining();
   }
 
   // a^n + binom(n,1)*(a^(n-1)*b^1) + ... + binom(n,n-1)*(a^1*b^(n-1)) + b^n,

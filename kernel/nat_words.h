@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "kernel/u_vtr_kernel.h"
 
@@ -14,6 +15,28 @@ inline int64_t NatBitLength(const GNZTyp& a) {
   while (n > 0 && a[n - 1] == 0) --n;
   if (n == 0) return 0;
   return static_cast<int64_t>(n - 1) * 31 + std::bit_width(a[n - 1]);
+}
+
+/// Whether a is zero (every digit 0, also none).
+inline bool NatIsZero(const GNZTyp& a) {
+  for (uint32_t d : a)
+    if (d != 0) return false;
+  return true;
+}
+
+/// Whether a equals the one-digit value v; leading zero digits are allowed.
+inline bool NatIsWord(const GNZTyp& a, uint32_t v) {
+  size_t n = a.size();
+  while (n > 1 && a[n - 1] == 0) --n;
+  return n == 1 && a[0] == v;
+}
+
+inline uint64_t GcdU64(uint64_t a, uint64_t b) {
+  while (b != 0) {
+    a %= b;
+    std::swap(a, b);
+  }
+  return a;
 }
 
 /// v as a normalised natural.

@@ -13,6 +13,7 @@
 #include <span>
 #include <utility>
 
+#include "kernel/nat_words.h"
 #include "kernel/u_vtr_kernel.h"
 
 namespace {
@@ -806,14 +807,6 @@ tNum RangeProduct(uint64_t lo, uint64_t hi, size_t threshold) {
 // ---------------------------------------------------------------------------
 // Greatest common divisor
 // ---------------------------------------------------------------------------
-
-uint64_t GcdU64(uint64_t a, uint64_t b) {
-  while (b != 0) {
-    a %= b;
-    std::swap(a, b);
-  }
-  return a;
-}
 
 // floor(a / 2^shift) for a value below 2^(shift + 62).
 uint64_t TopBits(tView a, size_t shift) {

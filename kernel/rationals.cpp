@@ -10,12 +10,6 @@
 
 namespace {
 
-bool IsZeroNat(const GNZTyp& a) {
-  for (uint32_t d : a)
-    if (d != 0) return false;
-  return true;
-}
-
 // 2^s as a natural.
 GNZTyp PowerOfTwo(int64_t s) {
   GNZTyp r(static_cast<size_t>(s / 31) + 1, 0);
@@ -40,14 +34,6 @@ double RoundToDouble(unsigned __int128 m, bool sticky, int64_t e) {
   unsigned __int128 rest = m & ((one << drop) - 1), half = one << (drop - 1);
   if (rest > half || (rest == half && (sticky || (kept & 1)))) ++kept;
   return std::ldexp(static_cast<double>(static_cast<uint64_t>(kept)), static_cast<int>(drop + e));
-}
-
-uint64_t GcdU64(uint64_t a, uint64_t b) {
-  while (b != 0) {
-    a %= b;
-    std::swap(a, b);
-  }
-  return a;
 }
 
 // Most fractions in terms are small: with single-digit parts and a nonzero
@@ -79,7 +65,7 @@ GRaZTyp tAnalyse::RatFromInts(uint32_t num, uint32_t den, bool negative) const {
 GRaZTyp tAnalyse::RatCopy(const GRaZTyp& q) const { return GRaZTyp{q.Denominator, q.Numerator, q.Negative}; }
 
 GRaZTyp tAnalyse::RatReduce(const GRaZTyp& q) {
-  if (IsZeroNat(q.Numerator)) return RatZero();
+  if (NatIsZero(q.Numerator)) return RatZero();
   GNZTyp g = NatGcd(q.Denominator, q.Numerator);
   if (NatEqualDigit(g, 1)) return RatCopy(q);
   return GRaZTyp{NatDiv(q.Denominator, g), NatDiv(q.Numerator, g), q.Negative};
@@ -133,7 +119,7 @@ int tAnalyse::RatCompareAbs(const GRaZTyp& a, const GRaZTyp& b) {
     return left < right ? -1 : left > right ? 1 : 0;
   }
   GNZTyp sa, sb;
-  if (IsZeroNat(a.Denominator) || IsZeroNat(b.Denominator)) {
+  if (NatIsZero(a.Denominator) || NatIsZero(b.Denominator)) {
     RatScaledNumerators(a, b, sa, sb, nullptr);
   } else {
     sa = NatMul(a.Numerator, b.Denominator);
@@ -175,7 +161,7 @@ double tAnalyse::RatToFloat(const GRaZTyp& q) {
   NatDivMod(num, den, &quotient, &remainder);
   unsigned __int128 m = 0;
   for (size_t i = quotient.size(); i-- > 0;) m = (m << 31) | quotient[i];
-  return sign * RoundToDouble(m, !IsZeroNat(remainder), -s);
+  return sign * RoundToDouble(m, !NatIsZero(remainder), -s);
 }
 
 std::string tAnalyse::FloatToTermText(double value, int digits) const {

@@ -49,19 +49,9 @@ constexpr uint32_t SmallFactorLimit = 65536;
 
 bool IsNumber(const TermTyp* t) { return t && t->Kind == tkNumber; }
 
-bool IsZeroNat(const GNZTyp& n) {
-  return std::all_of(n.begin(), n.end(), [](uint32_t d) { return d == 0; });
-}
-
-bool LimbIs(const GNZTyp& n, uint32_t v) {
-  size_t size = n.size();
-  while (size > 1 && n[size - 1] == 0) --size;
-  return size >= 1 && n[0] == v && (size == 1);
-}
-
-bool IsZeroValue(const GRaZTyp& q) { return IsZeroNat(q.Numerator); }
-bool IsIntegerValue(const GRaZTyp& q) { return LimbIs(q.Denominator, 1); }
-bool IsUnitValue(const GRaZTyp& q) { return !IsZeroNat(q.Numerator) && q.Numerator == q.Denominator; }
+bool IsZeroValue(const GRaZTyp& q) { return NatIsZero(q.Numerator); }
+bool IsIntegerValue(const GRaZTyp& q) { return NatIsWord(q.Denominator, 1); }
+bool IsUnitValue(const GRaZTyp& q) { return !NatIsZero(q.Numerator) && q.Numerator == q.Denominator; }
 bool IsOneValue(const GRaZTyp& q) { return !q.Negative && IsUnitValue(q); }
 bool IsMinusOneValue(const GRaZTyp& q) { return q.Negative && IsUnitValue(q); }
 
@@ -736,14 +726,14 @@ std::vector<std::pair<GNZTyp, uint64_t>> tAnalyse::RootFactors(const GNZTyp& n, 
     for (;;) {
       GNZTyp q, r;
       NatDivMod(rest, divisor, &q, &r);
-      if (!IsZeroNat(r)) break;
+      if (!NatIsZero(r)) break;
       rest = std::move(q);
       ++m;
     }
     if (m != 0) factors.emplace_back(divisor, m);
     if (NatBitLength(rest) <= MaxFactorBits) break;
   }
-  if (LimbIs(rest, 1)) return factors;
+  if (NatIsWord(rest, 1)) return factors;
   // A cofactor too large to split may still be a perfect q-th power, such as
   // the square of a large prime under a square root: its roots come out.
   GNZTyp root;
@@ -836,7 +826,7 @@ bool tAnalyse::PowerRules(PTermTyp& T, int depth, bool stable) {
         SetValue(*this, B, Reciprocal(B->Value));
       }
       if (!B->Value.Negative) ExtractRoot(T);
-      if (T->Kind == tkPower && LimbIs(T->Left->Value.Numerator, 1)) {
+      if (T->Kind == tkPower && NatIsWord(T->Left->Value.Numerator, 1)) {
         // no unit fraction as a base: (1/2)^(1/2) -> 2^(-1/2)
         SetValue(*this, T->Left, Reciprocal(T->Left->Value));
         T->Right->Value.Negative = !T->Right->Value.Negative;
@@ -940,8 +930,8 @@ bool tAnalyse::FunctionRules(PTermTyp& T, int depth, bool stable) {
   const bool pi = IsPi(a);
   const GRaZTyp* r = PiMultiple(a);
   const bool rInteger = r && IsIntegerValue(*r);
-  const bool rHalf = r && LimbIs(r->Denominator, 2);
-  const bool rQuarter = r && LimbIs(r->Denominator, 4);
+  const bool rHalf = r && NatIsWord(r->Denominator, 2);
+  const bool rQuarter = r && NatIsWord(r->Denominator, 4);
   auto number = [&](uint32_t num, uint32_t den, bool negative) {
     ReplaceByNumber(*this, T, RatFromInts(num, den, negative));
     return true;
@@ -964,7 +954,7 @@ bool tAnalyse::FunctionRules(PTermTyp& T, int depth, bool stable) {
   // tan at r*_pi with r = n + 1/4 (+1) or n + 3/4 (-1)
   auto tanQuarter = [&] {
     const GRaZTyp t = RatAdd(*r, RatFromInts(1, 4, false));
-    return number(1, 1, LimbIs(t.Denominator, 1));
+    return number(1, 1, NatIsWord(t.Denominator, 1));
   };
   // arccos(-u) -> _pi + (-1)*arccos(u), the same for arcsec
   auto reflect = [&] {

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/nat_words.h"
+#include "kernel/tree_budget.h"
 #include "kernel/u_vtr_kernel.h"
 
 namespace {
@@ -56,9 +58,8 @@ bool IsMarker(const TermTyp* t) {
   return t->Kind == tkName && t->IsConstant && (t->Name == AllMarker || t->Name == MoreMarker);
 }
 
-bool IsLimb(const GNZTyp& n, uint32_t v) { return n.size() == 1 && n[0] == v; }
-bool IsZero(const GRaZTyp& q) { return IsLimb(q.Numerator, 0); }
-bool IsInteger(const GRaZTyp& q) { return IsLimb(q.Denominator, 1); }
+bool IsZero(const GRaZTyp& q) { return NatIsWord(q.Numerator, 0); }
+bool IsInteger(const GRaZTyp& q) { return NatIsWord(q.Denominator, 1); }
 bool IsZeroNumber(const TermTyp* t) { return t->Kind == tkNumber && IsZero(t->Value); }
 
 bool HasTwoOperands(uint32_t kind) { return kind == tkSum || kind == tkProduct || kind == tkPower; }
@@ -93,32 +94,11 @@ PTermTyp Natural(const GNZTyp& n) {
   return Number(v);
 }
 
-// Summands of t, however its sums are nested (AddTo nests to the left,
-// coefficients may be sums themselves).
-size_t SummandCount(const TermTyp* t) {
-  size_t n = 0;
-  std::vector<const TermTyp*> pending{t};
-  while (!pending.empty()) {
-    const TermTyp* u = pending.back();
-    pending.pop_back();
-    if (u->Kind == tkSum) {
-      pending.push_back(u->Left);
-      pending.push_back(u->Right);
-    } else {
-      ++n;
-    }
-  }
-  return n;
-}
-
 // True when (a sum of k summands)^n multiplies out into too many summands.
 bool TooManySummands(size_t k, const GNZTyp& n) {
   if (k < 2) return false;
   if (n.size() > 1) return true;
-  double m = static_cast<double>(k - 1), big = n[0] > m ? n[0] : m, small = n[0] > m ? m : n[0];
-  double count = 1;
-  for (double j = 1; j <= small && count <= MaxRaisedSummands; ++j) count = count * (big + j) / j;
-  return count > MaxRaisedSummands;
+  return tTreeBudget::PowerSummands(n[0], k, MaxRaisedSummands) > MaxRaisedSummands;
 }
 
 // (-1)*a
@@ -301,7 +281,7 @@ void tAnalyse::ClearDenominators(PTermTypArray& S, const TermTyp* X) {
 
 PTermTyp tAnalyse::CoefficientOfDegree(const PTermTypArray& c, const GRaZListeTyp& e, uint32_t k) {
   for (size_t i = e.size(); i-- > 0;) {
-    if (!IsInteger(e[i]) || e[i].Negative || !IsLimb(e[i].Numerator, k)) continue;
+    if (!IsInteger(e[i]) || e[i].Negative || !NatIsWord(e[i].Numerator, k)) continue;
     return c[i] ? CopyTerm(c[i]) : Integer(*this, 1);  // an unset coefficient is 1
   }
   return Integer(*this, 0);
@@ -485,7 +465,7 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
   bool shared = true;
   for (size_t i = 0; i < n; ++i) {
     if (!E.IsRadical(i)) continue;
-    if (IsLimb(E.e[i].Denominator, 2)) ++squareRoots;
+    if (NatIsWord(E.e[i].Denominator, 2)) ++squareRoots;
     if (!radicals.empty()) {
       size_t first = radicals.front();
       if (!TermsEqual(E.b[i], E.b[first]) || !NatEqual(E.e[i].Denominator, E.e[first].Denominator))
@@ -568,7 +548,7 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
     const GNZTyp& p = E.e[j].Numerator;
     const GNZTyp& q = E.e[j].Denominator;
     // the rest counts by its summands: x-free summands may share one entry
-    if (TooManySummands(std::max(n - 1, SummandCount(W)), q)) {
+    if (TooManySummands(std::max(n - 1, tTreeBudget::SummandCount(W)), q)) {
       FreeTerm(W);
       return Only(Marker(MoreMarker));
     }
@@ -583,7 +563,7 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
   if (radicals.size() == 2 && squareRoots > 0) {
     size_t j = radicals[0];
     if (squareRoots == 1)  // the radical whose denominator exceeds 2
-      j = IsLimb(E.e[radicals[0]].Denominator, 2) ? radicals[1] : radicals[0];
+      j = NatIsWord(E.e[radicals[0]].Denominator, 2) ? radicals[1] : radicals[0];
     return isolate(j);
   }
 
@@ -592,7 +572,7 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
   const TermTyp* b = E.b[radicals[0]];
   const GNZTyp q = E.e[radicals[0]].Denominator;
 
-  if (!IsLimb(q, 2)) {
+  if (!NatIsWord(q, 2)) {
     // t = b^(1/q): c*b^(p/q) -> c*t^p, and with b = X also c*X^m -> c*t^(m*q).
     const bool baseIsX = TermsEqual(b, X);
     GRaZTyp qRat;
@@ -655,12 +635,12 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
     }
     GNZTyp whole = NatDiv(E.e[i].Numerator, q);
     PTermTyp term = CoefficientOrOne(*this, E, i);
-    if (!IsLimb(whole, 0)) term = Node(tkProduct, term, Node(tkPower, CopyTerm(b), Natural(whole)));
+    if (!NatIsWord(whole, 0)) term = Node(tkProduct, term, Node(tkPower, CopyTerm(b), Natural(whole)));
     A = AddTo(A, term);
   }
   if (!W) W = Integer(*this, 0);
   const GNZTyp two = NatFromInt(2);
-  if (TooManySummands(SummandCount(A), two) || TooManySummands(SummandCount(W), two)) {
+  if (TooManySummands(tTreeBudget::SummandCount(A), two) || TooManySummands(tTreeBudget::SummandCount(W), two)) {
     FreeTerm(A);
     FreeTerm(W);
     return Only(Marker(MoreMarker));

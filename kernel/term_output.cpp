@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/nat_words.h"
 #include "kernel/u_vtr_kernel.h"
 
 namespace {
@@ -33,8 +34,6 @@ const char* FunctionText(uint32_t kind) {
   if (kind >= tkSin && kind <= tkArcsch) return names[kind - tkSin];
   return "";
 }
-
-bool IsOneLimb(const GNZTyp& n, uint32_t v) { return n.size() == 1 && n[0] == v; }
 
 // Numerator equal to denominator: the number is +1 or -1.
 bool IsUnitExact(const TermTyp* t) {
@@ -113,7 +112,7 @@ class tWriter {
     }
     std::string s = t->Value.Negative ? "-" : "";
     s += K.NatToText(t->Value.Numerator);
-    if (!IsOneLimb(t->Value.Denominator, 1)) {
+    if (!NatIsWord(t->Value.Denominator, 1)) {
       s += '/';
       s += K.NatToText(t->Value.Denominator);
     }
@@ -229,18 +228,18 @@ class tWriter {
     const TermTyp* u = t->Left;
     const TermTyp* v = t->Right;
     // u^(1/2) -> sqrt(u)
-    if (v->Kind == tkNumber && IsOneLimb(v->Value.Numerator, 1) &&
-        IsOneLimb(v->Value.Denominator, 2) && !v->Value.Negative)
+    if (v->Kind == tkNumber && NatIsWord(v->Value.Numerator, 1) &&
+        NatIsWord(v->Value.Denominator, 2) && !v->Value.Negative)
       return Joined({"sqrt(", Text(u, depth + 1), ")"});
     std::string base = Text(u, depth + 1);
     bool bareBase = u->Kind == tkName ||
                     (u->Kind == tkNumber && !StartsMinus(base) &&
-                     IsOneLimb(u->Value.Denominator, 1) && !IsCompound(base));
+                     NatIsWord(u->Value.Denominator, 1) && !IsCompound(base));
     std::string expo = Text(v, depth + 1);
     bool bareExpo = v->Kind == tkName || IsFunctionKind(v->Kind);
     if (v->Kind == tkNumber) {
       if (Exact)
-        bareExpo = !v->Value.Negative && IsOneLimb(v->Value.Denominator, 1);
+        bareExpo = !v->Value.Negative && NatIsWord(v->Value.Denominator, 1);
       else
         bareExpo = v->Approx > 0 && !IsCompound(expo);
     }

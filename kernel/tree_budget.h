@@ -33,6 +33,32 @@ class tTreeBudget {
     return units;
   }
 
+  /// Summands of t, however its sums nest (a tree that is no sum: 1).
+  static size_t SummandCount(const TermTyp* t) {
+    size_t n = 0;
+    std::vector<const TermTyp*> pending{t};
+    while (!pending.empty()) {
+      const TermTyp* s = pending.back();
+      pending.pop_back();
+      if (s->Kind == tkSum) {
+        pending.push_back(s->Left);
+        pending.push_back(s->Right);
+      } else {
+        ++n;
+      }
+    }
+    return n;
+  }
+
+  /// Terms of the multinomial expansion of a sum of k >= 1 summands to the
+  /// n-th power, C(n+k-1, k-1), counted up to just beyond `cap`.
+  static double PowerSummands(uint32_t n, size_t k, double cap) {
+    double m = static_cast<double>(k - 1), big = n > m ? n : m, small = n > m ? m : n;
+    double count = 1;
+    for (double j = 1; j <= small && count <= cap; ++j) count = count * (big + j) / j;
+    return count;
+  }
+
   static size_t NumberUnits(const TermTyp* n) {
     if (n->Kind != tkNumber) return 0;
     return (n->Value.Numerator.size() + n->Value.Denominator.size()) / 32;

@@ -25,6 +25,6 @@ inline u128 ToU128(const GNZTyp& a) {
 // Digits as a list, the form a failure message needs.
 inline std::string Show(const GNZTyp& a) {
   std::string s = "[";
-  for (size_t i = 0; i < a.size(); ++i) s += (i ? "," : "") + std::to_string(a[i]);
+  for (size_t i = 0; i < a.size(); ++i) s.append(i ? "," : "").append(std::to_string(a[i]));
   return s + "]";
 }

@@ -376,6 +376,33 @@ TEST(Simplify, LikeOperandsLeftApartByTheOrderMerge) {
   });
 }
 
+// Like operands are found by a key of their shape and numbers; a number
+// counts by its value, so 2/4 stored unreduced still meets 1/2 (in both
+// the like-term and the like-factor merge). The merged operand keeps the
+// form of the first one.
+TEST(Simplify, LikeOperandsWithEqualNumbersInOtherFormsMerge) {
+  tAnalyse k;
+  auto xToThe = [](uint32_t num, uint32_t den) {
+    return tAnalyse::NewNode(tkPower, tAnalyse::NewName("x"), tAnalyse::NewNumber(GRaZTyp{{den}, {num}, false}));
+  };
+  auto number = [](uint32_t v) { return tAnalyse::NewNumber(GRaZTyp{{1}, {v}, false}); };
+  // 3*x^(2/4) + y + 5*x^(1/2)
+  PTermTyp sum = tAnalyse::NewNode(
+      tkSum, tAnalyse::NewNode(tkProduct, number(3), xToThe(2, 4)),
+      tAnalyse::NewNode(tkSum, tAnalyse::NewName("y"), tAnalyse::NewNode(tkProduct, number(5), xToThe(1, 2))));
+  k.Simplify(sum);
+  EXPECT_EQ(k.TermToText(sum, 0), "8*x^(2/4)+y");
+  tAnalyse::FreeTerm(sum);
+  // sin(x^(2/4)) * y * sin(x^(1/2))
+  auto sine = [&](PTermTyp arg) { return tAnalyse::NewNode(tkSin, arg); };
+  PTermTyp product = tAnalyse::NewNode(
+      tkProduct, sine(xToThe(2, 4)), tAnalyse::NewNode(tkProduct, tAnalyse::NewName("y"), sine(xToThe(1, 2))));
+  k.Simplify(product);
+  EXPECT_EQ(k.TermToText(product, 0), "y*(sin(x^(2/4)))^2");
+  tAnalyse::FreeTerm(product);
+  EXPECT_EQ(k.GetError(), 0);
+}
+
 TEST(Simplify, NullAndLeavesStay) {
   tAnalyse k;
   PTermTyp none = nullptr;
