@@ -1,0 +1,78 @@
+// The drawing class: owns the off-screen pictures of the graph face and draws
+// background, grid, axes, curves, axis sign, overlay and rulers into them.
+// It knows no window: the main window, the dialogs' previews and the picture
+// export (also from the command line) all draw through the same routines.
+//
+// Used from one thread at a time (usually the user-interface thread, or a
+// drawing thread that owns it); the computation threads of a curve get copies
+// of what they need.
+#pragma once
+
+#include <QImage>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/u_vtr_numerik.h"
+#include "graph/graph_types.h"
+#include "settings/uFunclistDB.h"
+#include "settings/u_vtr_settings.h"
+
+class tDrawClass {
+ public:
+  QImage MainBitmap;       // the graph, DrawResX x DrawResY, RGB888
+  QImage RulerHorBitmap;   // ruler below the graph
+  QImage RulerVerBitmap;   // ruler left of the graph
+  QImage ScaleIconBitmap;  // the square where the rulers meet
+  tNumerik Numerik;        // point clouds and "drwint(" items
+  tGlobalSet Settings;     // copy for the current drawing
+  double ScaleX = 0, ScaleY = 0;
+  double IntervalMin = 0, IntervalMax = 0;  // single curve; both 0: whole view
+  tDrawList DrawList;
+  tPointCloud Points;  // of the last "pointcloud(" item
+  bool ListMode = false;
+  std::vector<tFuncStats> Stats;
+  int32_t t_Receive_Results = 0, t_convert_Results = 0, t_Ksystem = 0, t_frame = 0;
+
+  /// When set (not owned), a drawing in progress stops soon after it turns
+  /// true: the computation threads end early and the picture is incomplete.
+  /// The caller then discards it.
+  const std::atomic<bool>* Cancel = nullptr;
+
+  tDrawClass();
+  tDrawClass(const tDrawClass&) = delete;
+  tDrawClass& operator=(const tDrawClass&) = delete;
+
+  void SetSingleFunction(const std::string& term, const tGlobalSet& settings);
+  void SetSingleFunctionInterval(const std::string& term, double min, double max, const tGlobalSet& settings);
+  void SetFunctionList(const tFunclist& list, const tGlobalSet& settings);
+
+  double XToPixel(double x) const { return (x - Settings.xmin) * ScaleX; }
+  double YToPixel(double y) const { return (Settings.ymax - y) * ScaleY; }
+
+  /// A 1-2-5 grid density for the dynamic grid, lines per world unit.
+  double NiceGridDensity(bool horizontal) const;
+
+  void DrawBackground();
+  void DrawAxisSign();
+  /// Sizes the ruler bitmaps to the three images, draws them and copies them in.
+  void DrawRulers(QImage& hor, QImage& ver, QImage& icon);
+
+  /// Item kind (pkTerm, pkDrwInt, pkPointCloud), inner term, integration
+  /// constant and option text; kind 2 fills Points.
+  int32_t SplitPlotItem(const std::string& item, std::string& term, double& constant, std::string& options);
+
+  /// Computes one curve with ThreadCount threads into `results` (one pixel list
+  /// per thread) and fills the last entry of Stats.
+  void ComputeCurve(const std::string& item, tAllThreadresults& results, double min, double max,
+                    const tGlobalSet& settings);
+
+  /// The whole picture: background, curves, axis sign, overlay; copied into
+  /// `target` (sized to the picture).
+  void Draw(QImage& target);
+
+ private:
+  void DrawCurves();
+  void DrawOverlay();
+};
