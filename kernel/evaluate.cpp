@@ -277,9 +277,14 @@ void tAnalyse::PrepareTerm(std::string term) {
   if (Error != 0) return;
   tTermPtr tree(ParseTerm(normal));
   if (Error != 0) return;  // keep the previous tree
-  InstallEvalProgram(tree.get());
-  if (PlotTerm) FreeTerm(PlotTerm);
-  PlotTerm = tree.release();
+  SetPlotTerm(tree.release());
+}
+
+void tAnalyse::SetPlotTerm(PTermTyp tree) {
+  if (PlotTerm && PlotTerm != tree) FreeTerm(PlotTerm);
+  PlotTerm = tree;
+  EvalProgramReady = false;
+  if (PlotTerm) InstallEvalProgram(PlotTerm);
 }
 
 double tAnalyse::EvaluateAt(double x) {
@@ -288,9 +293,7 @@ double tAnalyse::EvaluateAt(double x) {
     return 0.0;
   }
   Error = 0;
-  if (EvalProgramTree != PlotTerm) {  // PlotTerm was replaced from outside
-    InstallEvalProgram(PlotTerm);
-  }
+  if (!EvalProgramReady) InstallEvalProgram(PlotTerm);
   const double v = RunEvalProgram(EvalProgram, 0, EvalProgram.size(), EvalStack.data(), x, Error);
   return Error != 0 ? 0.0 : v;
 }
@@ -303,7 +306,7 @@ void tAnalyse::EvaluateBlock(const double* xs, double* ys, size_t n, int32_t* co
     Error = ecBadParameter;
     return;
   }
-  if (EvalProgramTree != PlotTerm) InstallEvalProgram(PlotTerm);
+  if (!EvalProgramReady) InstallEvalProgram(PlotTerm);
   const size_t stride = EvalBlockLength;
   // Operand columns above the bottom one, then the two power scratch columns.
   EvalBlockColumns.resize((EvalBlockDepth + 1) * stride);
@@ -459,7 +462,7 @@ size_t tAnalyse::EvalStackNeed(const std::vector<tEvalStep>& program, size_t beg
 void tAnalyse::InstallEvalProgram(const TermTyp* tree) {
   EvalProgram = CompileEvalProgram(tree);
   EvalStack.assign(std::max<size_t>(EvalStackNeed(EvalProgram, 0, EvalProgram.size()), 1), 0.0);
-  EvalProgramTree = tree;
+  EvalProgramReady = true;
   // Chunks of 256 points keep the columns of usual terms in the first-level
   // cache; a very deep stack gets shorter chunks instead of megabytes.
   constexpr size_t MaxBlockLength = 256, MaxBlockDoubles = 32768;

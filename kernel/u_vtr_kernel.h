@@ -267,11 +267,17 @@ class tAnalyse {
   std::string FloatToTermText(double value, int digits) const;
 
   // --- numeric evaluation (evaluate.cpp) -----------------------------------
-  // PlotTerm is meant to be set only here: EvaluateAt runs a flat program
-  // compiled from it and recompiles only when the pointer changes.
+  // PlotTerm is set only through PrepareTerm and SetPlotTerm: both compile
+  // the flat program that EvaluateAt and EvaluateBlock run, so the program
+  // always belongs to the tree installed last. A tree written into PlotTerm
+  // directly is compiled only when no program exists yet.
   /// Makes PlotTerm from a plot term text ("phi" stands for x). Error 0 on
   /// success, else 6 (empty), 3, 4, 5, 9 or 17, and PlotTerm stays as it was.
   void PrepareTerm(std::string term);
+  /// Makes `tree` PlotTerm (the object owns it from now on; the previous
+  /// tree is released unless it is `tree` itself) and compiles its program.
+  /// Call it with PlotTerm after changing that tree in place. Null clears.
+  void SetPlotTerm(PTermTyp tree);
   /// Value of PlotTerm at x; resets Error first. An undefined point leaves
   /// code 1, 2 or 13 (5 for a tree deeper than MaxTermDepth) and returns
   /// 0.0; without a prepared tree: code 6 and 0.0.
@@ -499,7 +505,8 @@ class tAnalyse {
   };
   std::vector<tEvalStep> EvalProgram;
   std::vector<double> EvalStack;
-  const TermTyp* EvalProgramTree = nullptr;
+  // Set by InstallEvalProgram, cleared when PlotTerm is released.
+  bool EvalProgramReady = false;
   static std::vector<tEvalStep> CompileEvalProgram(const TermTyp* tree);
   static double RunEvalProgram(const std::vector<tEvalStep>& program, size_t begin, size_t end,
                                double* stack, double x, int32_t& error);
