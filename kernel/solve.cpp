@@ -515,7 +515,14 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
       PTermTyp root = Node(tkPower,
                            Node(tkSum, Node(tkPower, CopyTerm(p), Integer(*this, 2)), Negated(*this, q)),
                            Number(RatFromInts(1, 2, false)));
-      Simplify(root);
+      // The candidates keep the root as built; only a copy is simplified, to
+      // see whether the discriminant vanishes (one double root). Simplifying
+      // the candidate's root here would let its base -(-1-sqrt(2)) be split
+      // into imaginary factors before Solve expands it as a whole.
+      PTermTyp check = CopyTerm(root);
+      Simplify(check);
+      const bool doubleRoot = IsZeroNumber(check);
+      FreeTerm(check);
       if (Error) {
         // only a degenerate coefficient gets here; no root can be trusted
         Error = 0;
@@ -524,10 +531,12 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
         R.push_back(Marker(MoreMarker));
         return R;
       }
-      R.push_back(Node(tkSum, Negated(*this, CopyTerm(p)), CopyTerm(root)));
-      if (!IsZeroNumber(root)) R.push_back(Node(tkSum, Negated(*this, CopyTerm(p)), Negated(*this, CopyTerm(root))));
-      FreeTerm(p);
-      FreeTerm(root);
+      if (doubleRoot) {
+        R.push_back(Node(tkSum, Negated(*this, p), root));
+      } else {
+        R.push_back(Node(tkSum, Negated(*this, CopyTerm(p)), CopyTerm(root)));
+        R.push_back(Node(tkSum, Negated(*this, p), Negated(*this, root)));
+      }
     } else {
       R.push_back(Marker(MoreMarker));
     }
