@@ -13,7 +13,8 @@
 //   (b^e1)^E      -> b^(e1*E)          no condition: (x^2)^(1/2) -> x;
 //                                      the rules below then apply to it
 //   1^E -> 1;  q^n -> exact for an integer n;  0^E -> 0, 0^(-n) code 1
-//   q^(p/q')      -> roots pulled out (ExtractRoot); no unit fraction as base
+//   q^(p/q')      -> roots pulled out (ExtractRoot); no unit fraction as base;
+//                    a negative q stays as it is (no root of it is taken)
 //   _e^(a*ln(w))  -> w^a;   _e^ln(w) -> w
 //   u^1 -> u;  u^0 -> 1;  (u*v)^n -> u^n * v^n for an integer n
 // Functions: the argument first (not for arcosh), then exact values at 0, 1
@@ -819,13 +820,17 @@ bool tAnalyse::PowerRules(PTermTyp& T, int depth, bool stable) {
         if (NumberPower(*B, E->Value)) ReplaceByChild(T, T->Left);
         return true;
       }
-      // q^(-p/r) -> (1/q)^(p/r); roots of a non-negative base pulled out
+      // A negative base keeps its exponent as it is: (-1)^(1/2) and
+      // (-1)^(-1/2) are reciprocals, and turning one into the other would
+      // let sqrt(-1)/sqrt(-1) merge into (-1)^(-1) = -1 instead of 1.
+      if (B->Value.Negative) return true;
+      // q^(-p/r) -> (1/q)^(p/r); roots pulled out
       if (E->Value.Negative) {
         E->Value.Negative = false;
         E->Approx = -E->Approx;
         SetValue(*this, B, Reciprocal(B->Value));
       }
-      if (!B->Value.Negative) ExtractRoot(T);
+      ExtractRoot(T);
       if (T->Kind == tkPower && NatIsWord(T->Left->Value.Numerator, 1)) {
         // no unit fraction as a base: (1/2)^(1/2) -> 2^(-1/2)
         SetValue(*this, T->Left, Reciprocal(T->Left->Value));
