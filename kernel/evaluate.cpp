@@ -489,6 +489,18 @@ double tAnalyse::EvalNodeAt(const TermTyp* t, double x, int depth) {
       return t->IsConstant ? ConstantValue(*t) : x;
     case tkSum:
     case tkProduct:
+      if (t->Right && t->Right->Kind == t->Kind) {
+        // A chain a op (b op (c ...)) is one level however long it is: its
+        // operands left to right, then combined from the right end, as the
+        // nesting says.
+        std::vector<double> values;
+        const TermTyp* n = t;
+        for (; n && n->Kind == t->Kind; n = n->Right) values.push_back(EvalNodeAt(n->Left, x, depth + 1));
+        double v = EvalNodeAt(n, x, depth + 1);
+        for (size_t i = values.size(); i-- > 0;) v = t->Kind == tkSum ? values[i] + v : values[i] * v;
+        return v;
+      }
+      [[fallthrough]];
     case tkPower: {
       const double l = EvalNodeAt(t->Left, x, depth + 1);
       const double r = EvalNodeAt(t->Right, x, depth + 1);
@@ -548,7 +560,9 @@ std::vector<tAnalyse::tEvalStep> tAnalyse::CompileEvalProgram(const TermTyp* tre
     }
     if (!work.back().Expanded) {
       work.back().Expanded = true;
-      if (binary) work.push_back({t->Right, depth + 1, false});
+      // the rest of a sum or product chain stays on the chain's level
+      const bool chain = t->Kind != tkPower && t->Right && t->Right->Kind == t->Kind;
+      if (binary) work.push_back({t->Right, chain ? depth : depth + 1, false});
       work.push_back({t->Left, depth + 1, false});
       continue;
     }

@@ -452,6 +452,34 @@ bool tAnalyse::SimplifyBuilt(PTermTyp& T, int depth) {
 void tAnalyse::SortOperands(std::vector<PTermTyp>& ops, std::vector<char>& stable) {
   const size_t n = ops.size();
   if (n < 2) return;
+  // A long chain (a pasted polynomial, highest power first) would cost the
+  // bubble sort below n^2/2 comparisons. A stable merge sort brings it into
+  // order first; the bubble sort then only confirms it, or repairs the few
+  // places where the order is not transitive. Short chains go straight to
+  // the bubble sort, as their result does not depend on this.
+  constexpr size_t MergeSortFrom = 64;
+  if (n >= MergeSortFrom) {
+    std::vector<size_t> order(n), merged(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    for (size_t width = 1; width < n; width *= 2) {
+      for (size_t lo = 0; lo < n; lo += 2 * width) {
+        const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+        size_t a = lo, b = mid, out = lo;
+        while (a < mid && b < hi) merged[out++] = CompareTerms(ops[order[b]], ops[order[a]], 0) < 0 ? order[b++] : order[a++];
+        while (a < mid) merged[out++] = order[a++];
+        while (b < hi) merged[out++] = order[b++];
+      }
+      order.swap(merged);
+    }
+    std::vector<PTermTyp> sortedOps(n);
+    std::vector<char> sortedStable(n);
+    for (size_t i = 0; i < n; ++i) {
+      sortedOps[i] = ops[order[i]];
+      sortedStable[i] = stable[order[i]];
+    }
+    ops.swap(sortedOps);
+    stable.swap(sortedStable);
+  }
   std::vector<size_t> todo(n - 1), next;
   for (size_t i = 0; i + 1 < n; ++i) todo[i] = i;
   std::vector<char> queued(n - 1, 0);

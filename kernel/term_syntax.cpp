@@ -58,42 +58,47 @@ size_t FindAtDepthZero(const std::string& s, const char* ops, size_t from = 0) {
 }
 
 
-// A lower bound of the recursion depth ParseNode needs for a normal-form
-// text: every bracket costs a level, and in a chain every operator splits
-// off one operand per level. Computed in one pass, so that a line of
-// thousands of flat operands is refused before the parser copies it once
-// per level.
-int MinParseDepth(const std::string& s) {
+// The recursion depth ParseNode needs for a normal-form text: every bracket
+// costs a level, and so does every "^" of a power tower a^b^c (a^(b^c)); the
+// operands of a sum or product chain are parsed in a loop, one level below
+// the chain however long it is. Computed in one pass, so that a tower is
+// refused before the parser copies it once per level.
+int ParseDepth(const std::string& s) {
   struct tGroup {
-    int sums = 0;     // "+" and "-" seen in this bracket group
-    int factors = 0;  // "*" and "/" seen in the current summand
-    int powers = 0;   // "^" seen in the current factor
+    int powers = 0;  // "^" seen in the current factor
   };
   std::vector<tGroup> groups(1);
   int deepest = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    tGroup& g = groups.back();
+  for (char c : s) {
     if (c == '(') {
       groups.emplace_back();
     } else if (c == ')') {
       if (groups.size() > 1) groups.pop_back();
-    } else if ((c == '+' || c == '-') && i > 0) {
-      ++g.sums;
-      g.factors = g.powers = 0;
-    } else if (c == '*' || c == '/') {
-      ++g.factors;
-      g.powers = 0;
+    } else if (c == '+' || c == '-' || c == '*' || c == '/') {
+      groups.back().powers = 0;
     } else if (c == '^') {
-      ++g.powers;
+      ++groups.back().powers;
     } else {
       continue;
     }
-    const tGroup& h = groups.back();
-    int level = static_cast<int>(groups.size()) - 1 + h.sums + h.factors + h.powers;
+    int level = static_cast<int>(groups.size()) - 1 + groups.back().powers;
     deepest = std::max(deepest, level);
   }
   return deepest;
+}
+
+// Top-level positions of the operators in `ops` (bracket depth 0), from
+// position `from` on.
+std::vector<size_t> OperatorsAtDepthZero(const std::string& s, const char* ops, size_t from) {
+  std::vector<size_t> found;
+  int depth = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (depth == 0 && i >= from && c != '\0' && std::strchr(ops, c)) found.push_back(i);
+  }
+  return found;
 }
 
 }  // namespace
@@ -278,8 +283,14 @@ int tAnalyse::OperatorClass(const std::string& s) const {
 }
 
 PTermTyp tAnalyse::ParseTerm(const std::string& normal) {
-  if (MaxBracketDepth(normal) > MaxTermDepth || MinParseDepth(normal) > MaxTermDepth) {
+  // Brackets nested too deep are a bracket error; a power tower as deep has
+  // no brackets and is refused as out of range.
+  if (MaxBracketDepth(normal) > MaxTermDepth) {
     Error = ecBrackets;
+    return NewNode(tkEmpty);
+  }
+  if (ParseDepth(normal) > MaxTermDepth) {
+    Error = ecNumberRange;
     return NewNode(tkEmpty);
   }
   return ParseNode(normal, 0);
@@ -319,8 +330,8 @@ PTermTyp tAnalyse::ParseNode(const std::string& s, int depth) {
   }
   switch (OperatorClass(s)) {
     case 0: {  // sum: a+b, a-b -> a + (-1)*b, -a -> (-1)*a
-      size_t op = FindAtDepthZero(s, "+-", 1);
-      if (op == std::string::npos) {
+      const std::vector<size_t> ops = OperatorsAtDepthZero(s, "+-", 1);
+      if (ops.empty()) {
         if (s[0] == '+') return ParseNode(s.substr(1), depth + 1);  // "+a" is a itself
         GRaZTyp minusOne = RatOne();
         minusOne.Negative = true;
@@ -328,24 +339,47 @@ PTermTyp tAnalyse::ParseNode(const std::string& s, int depth) {
         factor->Approx = -1.0;
         return NewNode(tkProduct, factor, ParseNode(s.substr(1), depth + 1));
       }
-      std::string right = s[op] == '-' ? s.substr(op) : s.substr(op + 1);
-      PTermTyp left = ParseNode(s.substr(0, op), depth + 1);
-      return NewNode(tkSum, left, ParseNode(right, depth + 1));
+      // a-b+c -> a + ((-1)*b + c): the operands in a loop, a "-" stays with
+      // its operand
+      PTermTyp chain = nullptr;
+      PTermTyp* slot = &chain;
+      for (size_t i = 0; i <= ops.size(); ++i) {
+        size_t begin = i == 0 ? 0 : (s[ops[i - 1]] == '-' ? ops[i - 1] : ops[i - 1] + 1);
+        size_t end = i < ops.size() ? ops[i] : s.size();
+        PTermTyp operand = ParseNode(s.substr(begin, end - begin), depth + 1);
+        if (i == ops.size()) {
+          *slot = operand;
+        } else {
+          *slot = NewNode(tkSum, operand);
+          slot = &(*slot)->Right;
+        }
+      }
+      return chain;
     }
     case 1: {  // product: a*b; quotient a/b -> a * (b)^(-1), a/b*c -> (a*c) * (b)^(-1)
-      size_t op = FindAtDepthZero(s, "*/");
-      std::string left = s.substr(0, op);
-      std::string right = s.substr(op + 1);
-      if (s[op] == '/') {
-        size_t next = FindAtDepthZero(right, "*/");
-        if (next != std::string::npos) {
-          left += right.substr(next);
-          right.erase(next);
+      // f0 op1 f1 ... opn fn in a loop: "*" links the current factor on the
+      // left of a new product and goes on in its right operand; "/" puts
+      // (fi)^(-1) on the right of a new product and goes on in its left one.
+      const std::vector<size_t> ops = OperatorsAtDepthZero(s, "*/", 0);
+      PTermTyp chain = nullptr;
+      PTermTyp* slot = &chain;
+      size_t head = 0, headEnd = ops[0];  // the factor not linked yet
+      for (size_t i = 0; i < ops.size(); ++i) {
+        size_t begin = ops[i] + 1;
+        size_t end = i + 1 < ops.size() ? ops[i + 1] : s.size();
+        if (s[ops[i]] == '*') {
+          *slot = NewNode(tkProduct, ParseNode(s.substr(head, headEnd - head), depth + 1));
+          slot = &(*slot)->Right;
+          head = begin;
+          headEnd = end;
+        } else {
+          std::string inverse = "(" + s.substr(begin, end - begin) + ")^(-1)";
+          *slot = NewNode(tkProduct, nullptr, ParseNode(inverse, depth + 1));
+          slot = &(*slot)->Left;
         }
-        right = "(" + right + ")^(-1)";
       }
-      PTermTyp l = ParseNode(left, depth + 1);
-      return NewNode(tkProduct, l, ParseNode(right, depth + 1));
+      *slot = ParseNode(s.substr(head, headEnd - head), depth + 1);
+      return chain;
     }
     case 2: {  // power a^b^c = a^(b^c)
       size_t op = FindAtDepthZero(s, "^");

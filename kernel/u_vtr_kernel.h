@@ -42,9 +42,12 @@ inline constexpr int32_t ErrorCodeCount = 20;
 /// German text of an error code 1..20; "" for any other code.
 const char* KernelErrorText(int32_t code);
 
-// A term nested deeper than this is refused: the parser sets ecBrackets, the
-// tree algorithms set the code documented at each operation. Every recursive
-// walk over a tree is bounded by it, so no input can exhaust the stack.
+// A term nested deeper than this is refused: the parser sets ecBrackets (or
+// ecNumberRange for a power tower a^b^c^...), the tree algorithms set the
+// code documented at each operation. Every recursive walk over a tree is
+// bounded by it, so no input can exhaust the stack. The operands of a sum or
+// product chain are one level, however many there are: chains are walked in
+// loops.
 inline constexpr int MaxTermDepth = 2500;
 
 // ---------------------------------------------------------------------------
@@ -172,7 +175,8 @@ class tAnalyse {
   void CheckPlotNames(const std::string& normal);
   /// New tree from a normal-form text; the caller owns it. A number text the
   /// decimal reader rejects (1,2,3) becomes an empty node and sets code 17;
-  /// nesting deeper than MaxTermDepth sets code 5.
+  /// brackets nested deeper than MaxTermDepth set code 5, a power tower
+  /// deeper than that code 12. Chains of any length parse.
   PTermTyp ParseTerm(const std::string& normal);
   /// Deep copy; the caller owns it. Iterative, any depth.
   static PTermTyp CopyTerm(const TermTyp* t);

@@ -512,6 +512,45 @@ TEST(EvaluateAt, ATreeRebuiltAtTheSameAddressIsNotEvaluatedWithTheOldProgram) {
   EXPECT_EQ(y, 1.0);
 }
 
+// A pasted polynomial or a long product is one chain, not deep nesting: it
+// evaluates, by program and by tree walk alike.
+TEST(EvaluateAt, LongChainsAreNotDeepNesting) {
+  struct {
+    std::string term;
+    double x;
+    double value;
+    int32_t error;
+  } cases[] = {
+      {"x", 2, 2 * 10000.0, 0},
+      {"x^2", -1, 10000.0, 0},
+      {"ln(x)", -1, 0, ecNotDefined},
+  };
+  for (const auto& c : cases) {
+    std::string term = c.term;
+    for (int i = 1; i < 10000; ++i) term += "+" + c.term;
+    tAnalyse k;
+    k.PrepareTerm(term);
+    ASSERT_EQ(k.GetError(), 0) << c.term;
+    EXPECT_EQ(k.EvaluateAt(c.x), c.value) << c.term;
+    EXPECT_EQ(k.GetError(), c.error) << c.term;
+    k.ClearError();
+    const double w = k.EvalNode(k.PlotTerm, c.x);
+    EXPECT_EQ(k.GetError(), c.error) << c.term;
+    if (c.error == 0) {
+      EXPECT_EQ(w, c.value) << c.term;
+    }
+  }
+  std::string product = "x";
+  for (int i = 1; i < 5000; ++i) product += "*x";
+  tAnalyse k;
+  k.PrepareTerm(product);
+  ASSERT_EQ(k.GetError(), 0);
+  EXPECT_EQ(k.EvaluateAt(-1), 1.0);
+  EXPECT_EQ(k.GetError(), 0);
+  EXPECT_EQ(k.EvalNode(k.PlotTerm, -1), 1.0);
+  EXPECT_EQ(k.GetError(), 0);
+}
+
 TEST(EvaluateAt, PreparingTermAfterTermEvaluatesTheLastOne) {
   const char* terms[] = {"sin(x)", "cos(x)", "x^2", "ln(x)", "sin(x)", "x+1"};
   const double expected[] = {std::sin(2.0), std::cos(2.0), 4.0, std::log(2.0), std::sin(2.0), 3.0};
