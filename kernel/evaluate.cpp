@@ -11,8 +11,10 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/u_vtr_kernel.h"
@@ -266,25 +268,38 @@ void tAnalyse::PrepareTerm(std::string term) {
     Error = ecBadParameter;
     return;
   }
-  // phi, in any case, is the polar angle and plots as x.
-  for (size_t i = 0; i + 3 <= term.size();) {
-    auto lower = [&](size_t k) { return static_cast<char>(term[k] | 0x20); };
-    if (lower(i) == 'p' && lower(i + 1) == 'h' && lower(i + 2) == 'i') term.replace(i, 3, "x");
-    ++i;
+  try {
+    // phi, in any case, is the polar angle and plots as x.
+    for (size_t i = 0; i + 3 <= term.size();) {
+      auto lower = [&](size_t k) { return static_cast<char>(term[k] | 0x20); };
+      if (lower(i) == 'p' && lower(i + 1) == 'h' && lower(i + 2) == 'i') term.replace(i, 3, "x");
+      ++i;
+    }
+    const std::string normal = Normalize(term);
+    if (Error == 0) CheckPlotNames(normal);
+    if (Error != 0) return;
+    tTermPtr tree(ParseTerm(normal));
+    if (Error != 0) return;  // keep the previous tree
+    InstallEvalProgram(tree.get());  // a failure here keeps tree and program
+    PTermTyp old = std::exchange(PlotTerm, tree.release());
+    if (old) FreeTerm(old);
+  } catch (const std::exception&) {  // out of memory: the previous tree stays
+    Error = ecNumberRange;
   }
-  const std::string normal = Normalize(term);
-  if (Error == 0) CheckPlotNames(normal);
-  if (Error != 0) return;
-  tTermPtr tree(ParseTerm(normal));
-  if (Error != 0) return;  // keep the previous tree
-  SetPlotTerm(tree.release());
 }
 
 void tAnalyse::SetPlotTerm(PTermTyp tree) {
-  if (PlotTerm && PlotTerm != tree) FreeTerm(PlotTerm);
-  PlotTerm = tree;
+  if (PlotTerm != tree) {
+    PTermTyp old = std::exchange(PlotTerm, tree);
+    EvalProgramReady = false;
+    if (old) FreeTerm(old);
+  }
   EvalProgramReady = false;
-  if (PlotTerm) InstallEvalProgram(PlotTerm);
+  try {
+    if (PlotTerm) InstallEvalProgram(PlotTerm);
+  } catch (const std::exception&) {  // out of memory: compiled when evaluated
+    Error = ecNumberRange;
+  }
 }
 
 double tAnalyse::EvaluateAt(double x) {
@@ -293,7 +308,14 @@ double tAnalyse::EvaluateAt(double x) {
     return 0.0;
   }
   Error = 0;
-  if (!EvalProgramReady) InstallEvalProgram(PlotTerm);
+  if (!EvalProgramReady) {
+    try {
+      InstallEvalProgram(PlotTerm);
+    } catch (const std::exception&) {
+      Error = ecNumberRange;
+      return 0.0;
+    }
+  }
   const double v = RunEvalProgram(EvalProgram, 0, EvalProgram.size(), EvalStack.data(), x, Error);
   return Error != 0 ? 0.0 : v;
 }
@@ -306,11 +328,18 @@ void tAnalyse::EvaluateBlock(const double* xs, double* ys, size_t n, int32_t* co
     Error = ecBadParameter;
     return;
   }
-  if (!EvalProgramReady) InstallEvalProgram(PlotTerm);
+  try {
+    if (!EvalProgramReady) InstallEvalProgram(PlotTerm);
+    // Operand columns above the bottom one, then the two power scratch columns.
+    EvalBlockColumns.resize((EvalBlockDepth + 1) * EvalBlockLength);
+    EvalBlockCodes.resize(EvalBlockLength);
+  } catch (const std::exception&) {  // out of memory: every point fails
+    std::fill_n(ys, n, 0.0);
+    if (codes) std::fill_n(codes, n, ecNumberRange);
+    Error = ecNumberRange;
+    return;
+  }
   const size_t stride = EvalBlockLength;
-  // Operand columns above the bottom one, then the two power scratch columns.
-  EvalBlockColumns.resize((EvalBlockDepth + 1) * stride);
-  EvalBlockCodes.resize(stride);
   int32_t* pointCodes = EvalBlockCodes.data();
   for (size_t start = 0; start < n; start += stride) {
     const size_t count = std::min(stride, n - start);
@@ -460,8 +489,11 @@ size_t tAnalyse::EvalStackNeed(const std::vector<tEvalStep>& program, size_t beg
 }
 
 void tAnalyse::InstallEvalProgram(const TermTyp* tree) {
-  EvalProgram = CompileEvalProgram(tree);
-  EvalStack.assign(std::max<size_t>(EvalStackNeed(EvalProgram, 0, EvalProgram.size()), 1), 0.0);
+  // Everything that allocates comes first, so a failure changes nothing.
+  std::vector<tEvalStep> program = CompileEvalProgram(tree);
+  std::vector<double> stack(std::max<size_t>(EvalStackNeed(program, 0, program.size()), 1), 0.0);
+  EvalProgram.swap(program);
+  EvalStack.swap(stack);
   EvalProgramReady = true;
   // Chunks of 256 points keep the columns of usual terms in the first-level
   // cache; a very deep stack gets shorter chunks instead of megabytes.
@@ -474,7 +506,14 @@ void tAnalyse::InstallEvalProgram(const TermTyp* tree) {
   });
 }
 
-double tAnalyse::EvalNode(const TermTyp* node, double x) { return EvalNodeAt(node, x, 0); }
+double tAnalyse::EvalNode(const TermTyp* node, double x) {
+  try {
+    return EvalNodeAt(node, x, 0);
+  } catch (const std::exception&) {  // out of memory in a long chain
+    Error = ecNumberRange;
+    return 1.0;
+  }
+}
 
 double tAnalyse::EvalNodeAt(const TermTyp* t, double x, int depth) {
   if (!t) return 1.0;  // a missing operand counts like an empty node

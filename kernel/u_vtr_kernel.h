@@ -2,8 +2,12 @@
 // primes and the symbolic algebra. Plain C++, no Qt.
 //
 // One tAnalyse object belongs to one thread. Every operation reports failures
-// through the Error field (read with GetError, reset with ClearError) and never
-// lets an exception escape.
+// through the Error field (read with GetError, reset with ClearError).
+// Running out of memory is the one exception: the plot path (PrepareTerm,
+// SetPlotTerm, EvaluateAt, EvaluateBlock, EvalNode), which the computation
+// threads call directly, catches it and sets code 12; every other operation
+// lets std::bad_alloc (or std::length_error) pass to its caller, which is
+// the console (it answers code 12 for the line) or a test.
 #pragma once
 
 #include <cstdint>
@@ -145,8 +149,8 @@ class tAnalyse {
   uint32_t Base = 2147483648u;
   uint32_t KaratsubaThreshold = 44;
 
-  /// Sets the fields to their start values and reseeds the process-wide
-  /// random generator.
+  /// Sets the fields to their start values. The process-wide random
+  /// generator is left alone: the program seeds it once at start.
   tAnalyse();
   /// Releases PlotTerm.
   ~tAnalyse();
@@ -485,6 +489,9 @@ class tAnalyse {
 
   // term syntax
   PTermTyp ParseNode(const std::string& s, int depth);
+  [[gnu::noinline]] PTermTyp ParseSum(const std::string& s, int depth);
+  [[gnu::noinline]] PTermTyp ParseProduct(const std::string& s, int depth);
+  [[gnu::noinline]] PTermTyp ParseFunction(const std::string& s, int depth);
   PTermTyp ParseNumber(const std::string& s);
 
   // naturals

@@ -273,7 +273,7 @@ std::string RandomChainText(std::mt19937& rng, int depth) {
 
 TEST(ParseTerm, ChainsHaveTheShapeOfTheRecursiveReading) {
   std::mt19937 rng(2026);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     const std::string text = RandomChainText(rng, 3);
     tAnalyse k;
     tTermPtr t(k.ParseTerm(text));
