@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/UKonsole.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ int RunConsole() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RandomReseed();  // once per run, for "zufallszahl(" and the random witnesses
   std::string opt = argc > 1 ? argv[1] : "";
   if (opt == "--help" || opt == "-h") {
     std::fputs(HelpText, stdout);

@@ -119,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line(reinterpret_cast<const char*>(data), size);
   if (!Affordable(line)) return 0;
   tKonsole k;
-  // The kernels seed the shared generator from the clock; a fixed seed keeps
-  // a run repeatable ("zufallszahl(", the random witnesses).
+  // A fixed seed keeps a run repeatable ("zufallszahl(", the random
+  // witnesses); nothing else seeds the shared generator.
   RandomSeed(1);
   // Never the reference data of the working directory.
   k.ReferenceFile = ScratchReferenceFile();
