@@ -347,7 +347,7 @@ bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool lef
   if (kind != tkSum && kind != tkProduct)  // an inner chain folded away
     return operandsDone ? SimplifyBuilt(T, depth) : SimplifyAt(T, depth);
   if (!T->Left || !T->Right) return true;
-  // 1. simplify every operand along the right spine
+  // operands: simplify every operand along the right spine
   bool allStable = true;
   bool first = true;
   for (PTermTyp node = T; !operandsDone;) {
@@ -366,7 +366,7 @@ bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool lef
   std::vector<PTermTyp> nodes, ops;
   std::vector<char> stable;
   for (;;) {
-    // 2. flatten: (A op B) op D -> A op (B op D) until no operand is a chain
+    // flatten: (A op B) op D -> A op (B op D) until no operand is a chain
     for (PTermTyp node = T;;) {
       if (node->Left->Kind == kind && node->Left->Left && node->Left->Right) {
         RotateChain(node, 1);
@@ -390,9 +390,9 @@ bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool lef
     }
     for (PTermTyp node : nodes) node->Left = node->Right = nullptr;
     stable.assign(ops.size(), allStable ? 1 : 0);
-    // 3. sort
+    // sort
     SortOperands(ops, stable);
-    // 4. and 5.
+    // fold the numbers, then merge like operands
     bool again = false;
     const bool unchanged = kind == tkSum ? FoldAndMergeSum(ops, stable, depth, again)
                                          : FoldAndMergeProduct(ops, stable, depth, again);
@@ -412,7 +412,7 @@ bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool lef
     // Merged operands are rebuilt from simplified parts by the rules, so a
     // chain whose operands were fixed points is one too.
     if (!again) return allKnown;
-    // 6. a merge made a zero, a number, a product or a sum among the
+    // again: a merge made a zero, a number, a product or a sum among the
     // operands: the node once more. Its operands are simplified by now, so
     // the pass flattens, sorts, folds and merges only; a loop, since a pass
     // may leave work for another one.
@@ -512,7 +512,7 @@ void tAnalyse::SortOperands(std::vector<PTermTyp>& ops, std::vector<char>& stabl
 
 bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& stable, int depth, bool& again) {
   auto erase = [&](size_t from, size_t to) { EraseOperands(ops, stable, from, to); };
-  // 4. numbers: 2 + 3 + x -> 5 + x;  0 + x -> x
+  // fold numbers: 2 + 3 + x -> 5 + x;  0 + x -> x
   if (IsNumber(ops[0])) {
     while (ops.size() >= 3 && IsNumber(ops[1])) {
       SetValue(*this, ops[0], RatAdd(ops[0]->Value, ops[1]->Value));
@@ -526,7 +526,7 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
     if (IsZeroNumber(ops[0])) erase(0, 1);
   }
   if (ops.size() < 2) return true;
-  // 5. like terms: k1*u + k2*u + u -> (k1+k2+1)*u. The sort puts them next
+  // merge like terms: k1*u + k2*u + u -> (k1+k2+1)*u. The sort puts them next
   // to each other; the few that the order leaves apart (it is no strict weak
   // ordering) are merged too, and the chain then takes a second pass.
   bool unchanged = true;
@@ -584,7 +584,7 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
 bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>& stable, int depth,
                                    bool& again) {
   auto erase = [&](size_t from, size_t to) { EraseOperands(ops, stable, from, to); };
-  // 4. numbers: 2 * 3 * x -> 6*x;  0 * x -> 0;  1 * x -> x
+  // fold numbers: 2 * 3 * x -> 6*x;  0 * x -> 0;  1 * x -> x
   if (IsNumber(ops[0])) {
     while (ops.size() >= 3 && IsNumber(ops[1])) {
       SetValue(*this, ops[0], RatMul(ops[0]->Value, ops[1]->Value));
@@ -602,7 +602,7 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
     if (IsOneNumber(ops[0])) erase(0, 1);
   }
   if (ops.size() < 2) return true;
-  // 5. like factors: w^e1 * w^e2 * w -> w^(e1+e2+1); as for sums, the few
+  // merge like factors: w^e1 * w^e2 * w -> w^(e1+e2+1); as for sums, the few
   // that the order leaves apart are merged too and the chain takes a second
   // pass.
   bool unchanged = true;
