@@ -27,7 +27,7 @@ void tCurveRaster::StampBuffered(int c0, int c1, int r0, int r1, double hw, tCen
   c0 = std::max(c0, ColLo());
   c1 = std::min(c1, ColHi() - 1);
   r0 = std::max(r0, 0);
-  r1 = std::min(r1, Settings.DrawResY - 1);
+  r1 = std::min(r1, RowHi() - 1);
   const int levelH = Settings.AA_Level_hor, levelV = Settings.AA_Level_ver, full = levelH * levelV;
   const bool wide = full > 32;
   const uint64_t allBits = full >= 64 ? ~uint64_t(0) : (uint64_t(1) << full) - 1;
@@ -139,6 +139,8 @@ void tCurveRaster::BufferedWalk(uint8_t jobKind, int method) {
   const tGlobalSet& g = Settings;
   const double hw = g.CurvWidth * 0.5;
   const double w = g.unsharpnes / ScaleX;
+  Buffered = true;
+  if (jobKind != jkPoints && !(w > 0)) return Finish(jobKind, t0);
   const double lead = 3 * hw / ScaleX;
   // The hexagon always runs on beyond the slice; the round methods end with a
   // cap where the curve's interval ends inside the view.

@@ -57,6 +57,8 @@ void tCurveRaster::RasterTetragon(uint8_t jobKind) {
 
   const bool adaptive = jobKind == jkTerm && g.unsharpnes == 0;
   double w = adaptive ? 0.025 / ScaleX : g.unsharpnes / ScaleX;
+  Buffered = false;
+  if (jobKind != jkPoints && !(w > 0)) return Finish(jobKind, t0);
   const double lead = 3 * hw / ScaleX;
   const double start = SliceStartX - lead, bound = SliceEndX + lead;
 
@@ -109,7 +111,7 @@ void tCurveRaster::RasterTetragon(uint8_t jobKind) {
       const int c0 = std::max(RoundToInt(std::min(n1.U.X, n1.L.X)), ColLo());
       const int c1 = std::min(RoundToInt(std::max(n2.U.X, n2.L.X)), ColHi() - 1);
       const int r0 = std::max(RoundToInt(std::min(n1.L.Y, n2.L.Y)), 0);
-      const int r1 = std::min(RoundToInt(std::max(n1.U.Y, n2.U.Y)), g.DrawResY - 1);
+      const int r1 = std::min(RoundToInt(std::max(n1.U.Y, n2.U.Y)), RowHi() - 1);
       const bool testPrev = !first && !last;
       auto inside = [&](double sx, double sy) {
         if (!(sy < n1.U.Y + eU * (sx - n1.U.X)) || !(sy > n1.L.Y + eL * (sx - n1.L.X))) return false;
