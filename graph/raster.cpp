@@ -225,6 +225,16 @@ tCurveRaster::tSample tCurveRaster::TermSample(double x, double yLimit) {
   return s;
 }
 
+bool tCurveRaster::BeginRaster(uint8_t jobKind, double w, bool buffered) {
+  Buffered = buffered;
+  const int levelH = Settings.AA_Level_hor, levelV = Settings.AA_Level_ver;
+  SubX.resize(levelH);
+  SubY.resize(levelV);
+  for (int j = 0; j < levelH; ++j) SubX[j] = static_cast<double>(j) / levelH + (0.5 / levelH - 0.5);
+  for (int k = 0; k < levelV; ++k) SubY[k] = static_cast<double>(k) / levelV + (0.5 / levelV - 0.5);
+  return CanEvaluate(jobKind) && (jobKind == jkPoints || w > 0);
+}
+
 bool tCurveRaster::CanEvaluate(uint8_t jobKind) const {
   if (jobKind == jkPoints) return Points && !Points->empty();
   return Kernel && Kernel->PlotTerm && Kernel->GetError() == 0;

@@ -159,6 +159,11 @@ class tCurveRaster {
   bool Buffered = false;
   bool Visible(const tSample& s) const { return s.Y > -41 && s.Y < Settings.DrawResY + 40; }
   bool CanEvaluate(uint8_t jobKind) const;
+  /// Start of every rasterizer: the subsample offsets for the levels, and
+  /// whether there is anything to sample with the step w (world units).
+  bool BeginRaster(uint8_t jobKind, double w, bool buffered);
+  // Subsample offsets from the pixel centre, per level index.
+  std::vector<double> SubX, SubY;
   tSample PointSample(size_t i, double yLimit) const;
   tSample TermSample(double x, double yLimit);
   /// Pixel index of (c, r) in the window; appends a new pixel when untouched.

@@ -44,21 +44,12 @@ double LineSlope(tPt a, tPt b) {
 
 void tCurveRaster::RasterTetragon(uint8_t jobKind) {
   const int64_t t0 = MicroClock();
-  if (!CanEvaluate(jobKind)) {
-    Finish(jobKind, t0);
-    return;
-  }
   const tGlobalSet& g = Settings;
   const double hw = g.CurvWidth * 0.5;
   const int levelH = g.AA_Level_hor, levelV = g.AA_Level_ver, full = levelH * levelV;
-  std::vector<double> subX(levelH), subY(levelV);
-  for (int j = 0; j < levelH; ++j) subX[j] = static_cast<double>(j) / levelH + (0.5 / levelH - 0.5);
-  for (int k = 0; k < levelV; ++k) subY[k] = static_cast<double>(k) / levelV + (0.5 / levelV - 0.5);
-
   const bool adaptive = jobKind == jkTerm && g.unsharpnes == 0;
   double w = adaptive ? 0.025 / ScaleX : g.unsharpnes / ScaleX;
-  Buffered = false;
-  if (jobKind != jkPoints && !(w > 0)) return Finish(jobKind, t0);
+  if (!BeginRaster(jobKind, w, false)) return Finish(jobKind, t0);
   const double lead = 3 * hw / ScaleX;
   const double start = SliceStartX - lead, bound = SliceEndX + lead;
 
@@ -130,7 +121,7 @@ void tCurveRaster::RasterTetragon(uint8_t jobKind) {
             count = full;
           } else {
             for (int j = 0; j < levelH; ++j)
-              for (int k = 0; k < levelV; ++k) count += inside(c + subX[j], r + subY[k]);
+              for (int k = 0; k < levelV; ++k) count += inside(c + SubX[j], r + SubY[k]);
           }
           if (count <= 0) continue;
           bool isNew;
