@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "console/u_vtr_numerik.h"
 #include "graph/curve_job.h"
@@ -330,6 +331,26 @@ TEST(GraphCom, FourMebibyteStackAndInactiveWhenEmpty) {
   empty.Join();
   EXPECT_TRUE(empty.GetPixels().empty());
   EXPECT_FALSE(empty.Failed());
+}
+
+// An exception in the thread body ends the thread, not the program; the
+// slice hands back no pixels.
+class tThrowingCom : public tGraphCom {
+ public:
+  using tGraphCom::tGraphCom;
+  void Execute() override {
+    Pixels.push_back(tPix{1, 1, 0});
+    throw std::runtime_error("out of memory");
+  }
+};
+
+TEST(GraphCom, ExceptionInTheBodyHandsBackNoPixels) {
+  tGlobalSet s = View(100, 50, -5, 5, -5, 5);
+  tThrowingCom t(true, 0, "x", 0, 0, s);
+  t.start();
+  t.Join();
+  EXPECT_TRUE(t.Failed());
+  EXPECT_TRUE(t.GetPixels().empty());
 }
 
 TEST(GraphCom, StartedUnsuspendedAndDestroyedWhileRunning) {
