@@ -316,7 +316,12 @@ TEST(CurveThreads, CancelledBeforeTheStartDrawsNothing) {
     tCurve curve;
     curve.Run("sin(x)", s, 0, 0, &cancel);
     EXPECT_EQ(PixelCount(curve.Results), 0u) << "mode " << mode;
+    curve.Run("drwint(x)", s, 0, 0, &cancel);
+    EXPECT_EQ(PixelCount(curve.Results), 0u) << "integral, mode " << mode;
   }
+  tCurve cloud;
+  cloud.Run("pointcloud(1|1;2|2;3|1;s;l)", s, 0, 0, &cancel);
+  EXPECT_EQ(PixelCount(cloud.Results), 0u) << "points";
 }
 
 TEST(GraphCom, FourMebibyteStackAndInactiveWhenEmpty) {
