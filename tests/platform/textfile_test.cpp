@@ -5,12 +5,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -76,11 +74,7 @@ tSaveOutcome SaveAs(const tRunner& runner, const std::string& path, rlim_t sizeL
          ::setresuid(runner.Uid, runner.Uid, runner.Uid) != 0))
       ::_exit(ChildCannotSwitch);
     ::umask(022);
-    if (sizeLimit != RLIM_INFINITY) {
-      std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
-      rlimit limit{sizeLimit, sizeLimit};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
+    tFileSizeLimit limit(sizeLimit);
     tFileFault fault = tFileFault::None;
     bool ok = WriteFileAtomic(path, NewBytes, fault);
     // _exit: no test framework teardown or leak check in the child.

@@ -2,7 +2,10 @@
 // temporary directory, removed again at the end.
 #pragma once
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,9 +48,27 @@ inline std::string ReadFileBytes(const std::string& path) {
   return s.str();
 }
 
-/// The temporary name WriteTextLinesAtomic writes beside `path`; a directory in
-/// its place makes every write to `path` fail.
-inline std::string AtomicTempName(const std::string& path) { return path + ".tmp" + std::to_string(::getpid()); }
+/// Limits the size of the files this process writes while the scope lasts, so
+/// that a save fails part-way as on a full disk (root is bound by it too).
+class tFileSizeLimit {
+ public:
+  explicit tFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    rlimit limit{bytes, old.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~tFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  tFileSizeLimit(const tFileSizeLimit&) = delete;
+  tFileSizeLimit& operator=(const tFileSizeLimit&) = delete;
+
+ private:
+  rlimit old{};
+  void (*oldHandler)(int) = nullptr;
+};
 
 /// The text of a file holding these lines.
 inline std::string Join(const std::vector<std::string>& lines) {
