@@ -81,7 +81,7 @@ TEST(NumberText, IndependentOfTheProcessLocale) {
       switched = true;
       break;
     }
-  if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed";
+  if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed (make test generates de_DE.UTF-8 when run as root)";
   double v = 0;
   long double lv = 0;
   // Below the double range the C-locale reader takes over; in this locale a
