@@ -391,39 +391,22 @@ TEST(SaveList, FileNameIsTakenOnlyOnce) {
 // A failed write keeps the old file, is shown like a failed settings save and
 // leaves its text in IOError, which a missing name or an empty list never set.
 TEST(SaveList, FailedWriteKeepsOldFileAndIsReported) {
-  struct Case {
-    const char* name;
-    std::function<std::string(tTempDir&)> prepare;
-    bool oldFileStays;
-  } cases[] = {
-      {"disk full part-way",
-       [](tTempDir& d) {
-         WriteFileBytes(d.Path("l.vfl"), "old list\n");
-         return d.Path("l.vfl");
-       },
-       true},
-      {"missing folder", [](tTempDir& d) { return d.Path("no/such/dir/l.vfl"); }, false},
-      {"target is a directory",
-       [](tTempDir& d) {
-         std::filesystem::create_directory(d.Path("l.vfl"));
-         return d.Path("l.vfl");
-       },
-       false},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : WriteFailures("l.vfl")) {
     tTempDir dir;
     std::string path = c.prepare(dir);
     tScriptedDialog dlg;
     tUserDialogScope scope(dlg);
     tFunclistDB db;
     db.PutFunc(-1, Entry("x"));
+    bool saved = true;
     {
-      tFileSizeLimit limit(50);  // below the list file
-      EXPECT_FALSE(db.SaveList(path)) << c.name;
+      tFileSizeLimit limit(WriteFailureSizeLimit);
+      saved = db.SaveList(path);
     }
+    EXPECT_FALSE(saved) << c.name;
     EXPECT_EQ(db.GetFileName(), "") << c.name << ": a failed write names nothing";
     if (c.oldFileStays) {
-      EXPECT_EQ(ReadFileBytes(path), "old list\n") << c.name;
+      EXPECT_EQ(ReadFileBytes(path), OldContents) << c.name;
     }
     EXPECT_NE(db.IOError.find("konnte nicht geschrieben werden"), std::string::npos) << c.name << ": " << db.IOError;
     ASSERT_EQ(dlg.Records.size(), 1u) << c.name;

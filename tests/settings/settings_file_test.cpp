@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -417,59 +415,38 @@ TEST(SettingsFile, MegabyteLineLoadsWithoutHarm) {
 
 // Failures of the write: the old file stays as it was and the error reaches
 // the caller and the user.
-struct tWriteFailure {
-  const char* name;
-  std::function<std::string(tTempDir&)> prepare;  // returns the target path
-  bool oldFileStays;
-};
-
-const tWriteFailure WriteFailures[] = {
-    {"directory missing", [](tTempDir& d) { return d.Path("no/such/dir/set.ini"); }, false},
-    {"target is a directory",
-     [](tTempDir& d) {
-       std::filesystem::create_directory(d.Path("set.ini"));
-       return d.Path("set.ini");
-     },
-     false},
-    {"target is a pipe",
-     [](tTempDir& d) {
-       ::mkfifo(d.Path("set.ini").c_str(), 0600);
-       return d.Path("set.ini");
-     },
-     false},
-    {"disk full part-way",
-     [](tTempDir& d) {
-       std::string p = d.Path("set.ini");
-       WriteFileBytes(p, "old contents\n");
-       return p;
-     },
-     true},
-};
-
 TEST(SettingsFile, FailedWriteKeepsOldFileAndReportsError) {
-  for (const auto& f : WriteFailures) {
+  for (const auto& f : WriteFailures("set.ini")) {
     tTempDir dir;
     std::string path = f.prepare(dir);
     tScriptedDialog dlg;
     tUserDialogScope scope(dlg);
     tVtrSettings settings;
-    tFileSizeLimit limit(100);  // below any settings or terms file written here
-    EXPECT_FALSE(settings.SaveToFile(tGlobalSet(), path)) << f.name;
+    bool saved = true;
+    {
+      tFileSizeLimit limit(WriteFailureSizeLimit);
+      saved = settings.SaveToFile(tGlobalSet(), path);
+    }
+    EXPECT_FALSE(saved) << f.name;
     EXPECT_NE(settings.IOError.find("konnte nicht geschrieben werden"), std::string::npos) << f.name;
     ASSERT_EQ(dlg.Records.size(), 1u) << f.name;
     EXPECT_EQ(dlg.Records[0].Title, "!Fehler!");
     EXPECT_EQ(dlg.Records[0].Text, settings.IOError);
     EXPECT_EQ(dlg.Records[0].Icon, tDlgIcon::Error);
     if (f.oldFileStays) {
-      EXPECT_EQ(ReadFileBytes(path), "old contents\n") << f.name;
+      EXPECT_EQ(ReadFileBytes(path), OldContents) << f.name;
     }
 
     // The recent terms go the same way.
     for (int i = 0; i < 20; ++i) settings.AddRecentTerm("sin(x)^" + std::to_string(i) + "+cos(x)");
-    EXPECT_FALSE(settings.SaveRecentTerms(path)) << f.name;
+    {
+      tFileSizeLimit limit(WriteFailureSizeLimit);
+      saved = settings.SaveRecentTerms(path);
+    }
+    EXPECT_FALSE(saved) << f.name;
     EXPECT_NE(settings.IOError, "") << f.name;
     if (f.oldFileStays) {
-      EXPECT_EQ(ReadFileBytes(path), "old contents\n") << f.name;
+      EXPECT_EQ(ReadFileBytes(path), OldContents) << f.name;
     }
   }
 }

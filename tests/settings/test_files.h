@@ -76,3 +76,39 @@ inline std::string Join(const std::vector<std::string>& lines) {
   for (const auto& l : lines) s += l + "\n";
   return s;
 }
+
+/// Ways a save fails for any user, root included, each with the size limit
+/// below: what to prepare in the folder (the target path is returned) and
+/// whether an old file stands there that the failure must keep as it was.
+struct tWriteFailure {
+  const char* name;
+  std::function<std::string(tTempDir&)> prepare;
+  bool oldFileStays;
+};
+
+inline const std::string OldContents = "old contents\n";
+inline constexpr rlim_t WriteFailureSizeLimit = 50;
+
+inline std::vector<tWriteFailure> WriteFailures(const std::string& fileName) {
+  return {
+      {"folder missing", [=](tTempDir& d) { return d.Path("no/such/dir/" + fileName); }, false},
+      {"target is a directory",
+       [=](tTempDir& d) {
+         std::filesystem::create_directory(d.Path(fileName));
+         return d.Path(fileName);
+       },
+       false},
+      {"target is a pipe",
+       [=](tTempDir& d) {
+         ::mkfifo(d.Path(fileName).c_str(), 0600);
+         return d.Path(fileName);
+       },
+       false},
+      {"disk full part-way",
+       [=](tTempDir& d) {
+         WriteFileBytes(d.Path(fileName), OldContents);
+         return d.Path(fileName);
+       },
+       true},
+  };
+}
