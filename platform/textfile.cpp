@@ -223,13 +223,17 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, tFileFau
   }
   // Otherwise, and if the in-place write above failed, the complete temporary
   // file replaces the target.
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return fail(tFileFault::WriteFailed);
+  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
+    SyncFolder(folder);
+    return true;
   }
-  SyncFolder(folder);
-  return true;
+  const int renameError = errno;
+  ::unlink(temp.c_str());
+  // A folder with the sticky bit (like /tmp) refuses to replace another user's
+  // file that the user may still write.
+  if (ok && exists && (renameError == EACCES || renameError == EPERM))
+    return WriteInPlace(target, bytes) || fail(tFileFault::WriteFailed);
+  return fail(tFileFault::WriteFailed);
 }
 
 bool FileExists(const std::string& path) {

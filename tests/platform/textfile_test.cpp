@@ -260,6 +260,23 @@ const tSaveCase SaveCases[] = {
      },
      true, tFileFault::None,
      [](const tScratch&, const std::string& p, const std::string& n) { ExpectFile(p, NewBytes, 0640, n); }},
+    {"another user's writable file in a sticky folder written in place",
+     [](const tScratch& d) {
+       // Folder and file belong to the test's own user, not to the runner.
+       std::string folder = d.Path("sticky");
+       fs::create_directory(folder);
+       ::chmod(folder.c_str(), 01777);
+       std::string p = folder + "/shared.ini";
+       WriteFileBytes(p, OldBytes);
+       ::chmod(p.c_str(), 0666);
+       return p;
+     },
+     true, tFileFault::None,
+     [](const tScratch&, const std::string& p, const std::string& n) {
+       ExpectFile(p, NewBytes, 0666, n);
+       struct stat st;
+       EXPECT_TRUE(::stat(p.c_str(), &st) == 0 && st.st_uid == ::geteuid()) << n << ": owner changed";
+     }},
     {"name of 250 characters", [](const tScratch& d) { return d.File(std::string(250, 'n')); }, true,
      tFileFault::None,
      [](const tScratch&, const std::string& p, const std::string& n) { ExpectFile(p, NewBytes, 0644, n); }},
