@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <set>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -264,7 +265,7 @@ std::string TFPointEdit::BuildTerm(bool forceSorted) {
   CleanRows(true);
   int faulty = 0, incomplete = 0;
   bool duplicateX = false;
-  std::vector<double> xs;
+  std::set<double> xs;  // -0 and 0 count as equal, like ==
   std::string pieces;
   for (int r = 0; r + 1 < SG_PEdit->rowCount(); ++r) {
     std::string xText = CellText(r, ColX), yText = CellText(r, ColY);
@@ -282,8 +283,7 @@ std::string TFPointEdit::BuildTerm(bool forceSorted) {
       ++faulty;
       continue;
     }
-    duplicateX = duplicateX || std::find(xs.begin(), xs.end(), x) != xs.end();
-    xs.push_back(x);
+    duplicateX = !xs.insert(x).second || duplicateX;
     pieces += xText + "|" + PlainNumberText(y) + ";";
   }
 
