@@ -355,6 +355,17 @@ TEST_F(EqEditTest, EnterInTheSpinEditConfirmsAndTooLargeSizesAreRefused) {
   EXPECT_EQ(grid->columnCount(), 5);
 }
 
+TEST_F(EqEditTest, ArrowsBeyondTheLargestTableAreRefused) {
+  spin->setValue(TFEqEdit::MaxEditableSize);
+  EXPECT_EQ(grid->columnCount(), TFEqEdit::MaxEditableSize + 2);
+  EXPECT_TRUE(script.Records.empty());
+  spin->setValue(TFEqEdit::MaxEditableSize + 1);
+  ASSERT_EQ(script.Records.size(), 1u);
+  EXPECT_EQ(script.Records[0].Title, "!Fehler!");
+  EXPECT_EQ(spin->value(), TFEqEdit::MaxEditableSize);
+  EXPECT_EQ(grid->columnCount(), TFEqEdit::MaxEditableSize + 2);
+}
+
 TEST_F(EqEditTest, ResetReturnsToChoosingTheSize) {
   Enter({{"1", "1", "3"}, {"1", "-1", "1"}});
   Click("SB_EqReset");
