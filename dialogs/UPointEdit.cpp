@@ -17,7 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "dialogs/grid_helpers.h"
+#include "dialogs/dialog_helpers.h"
 #include "dialogs/main_access.h"
 #include "platform/numtext.h"
 #include "platform/userdialog.h"
@@ -102,8 +102,7 @@ void TFPointEdit::Build() {
   SG_PEdit->horizontalHeader()->setSectionsMovable(true);
   SG_PEdit->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   SG_PEdit->setTabKeyNavigation(true);
-  SG_PEdit->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  SG_PEdit->setEditTriggers(TypingEditTriggers);
   SG_PEdit->setContextMenuPolicy(Qt::CustomContextMenu);
 
   CB_ordered = new QCheckBox("Punkte sortiert", this);
@@ -115,16 +114,9 @@ void TFPointEdit::Build() {
   CB_ctype->addItems({Lose, Linear});
   CB_ctype->setCurrentText(Linear);
 
-  auto button = [this](const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);  // Enter in a cell never presses a button
-    b->setDefault(false);
-    return b;
-  };
-  SB_reset = button("SB_reset", "Startwerte");
-  SpeedButton1 = button("SpeedButton1", "alles löschen");
-  SB_Ready = button("SB_Ready", "fertig");
+  SB_reset = NewButton(this, "SB_reset", "Startwerte");
+  SpeedButton1 = NewButton(this, "SpeedButton1", "alles löschen");
+  SB_Ready = NewButton(this, "SB_Ready", "fertig");
 
   PM_PEdit = new QMenu(this);
   PM_PEdit->setObjectName("PM_PEdit");
@@ -168,9 +160,7 @@ void TFPointEdit::Build() {
 }
 
 void TFPointEdit::showEvent(QShowEvent* event) {
-  QFont f = font();
-  f.setPointSize(9);
-  setFont(f);
+  SetFontSize9(*this);
   LoadTable(StartText);
   QDialog::showEvent(event);
 }

@@ -15,7 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "dialogs/grid_helpers.h"
+#include "dialogs/dialog_helpers.h"
 #include "dialogs/vglsys_file.h"
 #include "platform/numtext.h"
 #include "platform/textfile.h"
@@ -115,18 +115,11 @@ TFEqEdit::TFEqEdit(QWidget* parent) : QDialog(parent), Numerik(std::make_unique<
   SE_EqSize->setKeyboardTracking(false);
   SE_EqSize->installEventFilter(this);
 
-  auto button = [this](const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);  // Enter in a cell never presses a button
-    b->setDefault(false);
-    return b;
-  };
-  SB_EqSize = button("SB_EqSize", "OK");
-  SB_SolveEq = button("SB_SolveEq", "Lösung");
-  SB_SaveEq = button("SB_SaveEq", "System speichern");
-  SB_LoadEq = button("SB_LoadEq", "System laden");
-  SB_EqReset = button("SB_EqReset", "reset");
+  SB_EqSize = NewButton(this, "SB_EqSize", "OK");
+  SB_SolveEq = NewButton(this, "SB_SolveEq", "Lösung");
+  SB_SaveEq = NewButton(this, "SB_SaveEq", "System speichern");
+  SB_LoadEq = NewButton(this, "SB_LoadEq", "System laden");
+  SB_EqReset = NewButton(this, "SB_EqReset", "reset");
 
   auto* upper = new QHBoxLayout;
   upper->addWidget(SB_LoadEq);
@@ -160,9 +153,7 @@ TFEqEdit::TFEqEdit(QWidget* parent) : QDialog(parent), Numerik(std::make_unique<
 TFEqEdit::~TFEqEdit() = default;
 
 void TFEqEdit::showEvent(QShowEvent* event) {
-  QFont f = font();
-  f.setPointSize(9);
-  setFont(f);
+  SetFontSize9(*this);
   SeenCodes.fill(false);
   SetupGrid(false);
   QDialog::showEvent(event);
@@ -217,9 +208,7 @@ void TFEqEdit::SetSizeControls(bool confirmed) {
   SB_EqSize->setEnabled(!confirmed);
   SB_SolveEq->setEnabled(confirmed);
   SB_SaveEq->setEnabled(confirmed);
-  SG_Eq->setEditTriggers(confirmed ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                                         QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                                   : QAbstractItemView::NoEditTriggers);
+  SG_Eq->setEditTriggers(confirmed ? TypingEditTriggers : QAbstractItemView::NoEditTriggers);
 }
 
 void TFEqEdit::LayoutForSize(int n) {

@@ -16,6 +16,7 @@
 #include "dialogs/uEqEdit.h"
 #include "dialogs/vglsys_file.h"
 #include "platform/userdialog.h"
+#include "tests/ui/grid_testing.h"
 
 namespace {
 
@@ -78,12 +79,7 @@ class EqEditTest : public ::testing::Test {
 
   // Types a cell as the user does: the table reports the change.
   void Type(int row, int column, const std::string& text) {
-    QTableWidgetItem* item = grid->item(row, column);
-    if (!item) {
-      item = new QTableWidgetItem;
-      grid->setItem(row, column, item);
-    }
-    item->setText(QString::fromStdString(text));
+    TypeCell(*grid, row, column, text);
   }
 
   // Rows of {coefficients..., right-hand side} at a confirmed size.
@@ -93,10 +89,7 @@ class EqEditTest : public ::testing::Test {
       for (size_t c = 0; c < rows[r].size(); ++c) Type(int(r) + 1, int(c) + 1, rows[r][c]);
   }
 
-  std::string Cell(int row, int column) const {
-    QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text().toStdString() : "";
-  }
+  std::string Cell(int row, int column) const { return CellText(*grid, row, column); }
 
   std::vector<std::string> Solution() const {
     std::vector<std::string> values;

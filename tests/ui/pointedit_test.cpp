@@ -19,6 +19,7 @@
 #include "dialogs/UPointEdit.h"
 #include "dialogs/main_access.h"
 #include "platform/userdialog.h"
+#include "tests/ui/grid_testing.h"
 
 namespace {
 
@@ -96,12 +97,7 @@ class PointEditTest : public ::testing::Test {
 
   void Type(int row, int column, const std::string& text) {
     if (row >= grid->rowCount()) grid->setRowCount(row + 1);
-    QTableWidgetItem* item = grid->item(row, column);
-    if (!item) {
-      item = new QTableWidgetItem;
-      grid->setItem(row, column, item);
-    }
-    item->setText(QString::fromStdString(text));
+    TypeCell(*grid, row, column, text);
   }
 
   void Fill(const tRows& rows) {
@@ -111,10 +107,7 @@ class PointEditTest : public ::testing::Test {
     }
   }
 
-  std::string Cell(int row, int column) const {
-    QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text().toStdString() : "";
-  }
+  std::string Cell(int row, int column) const { return CellText(*grid, row, column); }
 
   // Rows as shown, the last (empty) one included.
   std::vector<std::vector<std::string>> Table() const {
