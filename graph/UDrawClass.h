@@ -99,11 +99,17 @@ class tDrawClass {
   void Draw(QImage& target);
 
  private:
+  /// True once the Cancel flag is set.
+  bool Cancelled() const;
   void DrawCurves();
   void DrawOverlay();
   /// One ruler into `bmp` (its size gives thickness and length).
   void DrawRuler(QImage& bmp, bool horizontal) const;
 };
+
+/// The statistics part of a curve's overlay line: " | t_init:(a..b)ms" and
+/// so on, with the smallest and largest value over the curve's threads.
+std::string OverlayStatsText(const tFuncStats& stats);
 
 /// The status text after a drawing: "  Gesamtzeit: " + milliseconds + " ms".
 std::string StatusTimeText(int64_t milliseconds);
