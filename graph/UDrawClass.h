@@ -37,6 +37,13 @@ struct tRulerLayout {
 /// the shortest decimal form with a comma (never "-0"), then the suffix.
 std::string RulerLabelText(double v, double unit, double range, const std::string& suffix);
 
+/// One line of the text overlay: its line index, text and colour.
+struct tOverlayLine {
+  int Line = 0;
+  std::string Text;
+  int32_t Colour = 0;
+};
+
 class tDrawClass {
  public:
   QImage MainBitmap;       // the graph, DrawResX x DrawResY, RGB888
@@ -97,6 +104,10 @@ class tDrawClass {
   /// The whole picture: background, curves, axis sign, overlay; copied into
   /// `target` (sized to the picture).
   void Draw(QImage& target);
+
+  /// The overlay's lines for the current list, statistics and timings; the
+  /// drawing puts its own time into the "t_DrawStats: " line.
+  std::vector<tOverlayLine> OverlayLines() const;
 
  private:
   /// True once the Cancel flag is set.

@@ -121,21 +121,27 @@ void tDrawClass::DrawOverlay() {
       s + RoundToInt(std::sqrt(area) / 1194.2 * 8 * Settings.StatsFontScale, -100000, 100000), 1,
       std::max(w, h));
   const int lineHeight = RoundToInt(f * 1.7);
-  const int x0 = static_cast<int>(std::trunc(std::clamp(Settings.TermKoordX * w * 0.01, -1e9, 1e9)));
-  const int y0 = static_cast<int>(std::trunc(std::clamp(Settings.TermKoordY * h * 0.01, -1e9, 1e9)));
+  const int x0 = static_cast<int>(std::trunc(std::clamp(static_cast<double>(Settings.TermKoordX) * w * 0.01, -1e9, 1e9)));
+  const int y0 = static_cast<int>(std::trunc(std::clamp(static_cast<double>(Settings.TermKoordY) * h * 0.01, -1e9, 1e9)));
   const QFont font = DrawingFont(PointsToPixels(f));
   const QFontMetrics fm(font);
   const int eight = fm.height();
 
-  // One line on its box; lines below the picture are not drawn, but count.
-  auto write = [&](int line, const std::string& text, int32_t colour) {
-    const int64_t y = y0 + static_cast<int64_t>(lineHeight) * line;
-    if (y > h || y + eight < 0) return;
+  const std::vector<tOverlayLine> lines = OverlayLines();
+  for (const tOverlayLine& l : lines) {
+    const int64_t y = y0 + static_cast<int64_t>(lineHeight) * l.Line;
+    if (y > h || y + eight < 0) continue;  // lines below the picture count but are not drawn
+    std::string text = l.Text;
+    if (l.Line == 5 && Settings.statistics && text.rfind("t_DrawStats: ", 0) == 0)
+      text = "t_DrawStats: " + std::to_string(MilliClock() - start) + " ms";
     const int width = fm.horizontalAdvance(QString::fromStdString(text));
     FillRect(img, x0, static_cast<int>(y), x0 + width + 2, static_cast<int>(y) + eight, Settings.bgrdCol);
-    DrawBoxedText(img, font, text, x0, static_cast<int>(y), false, colour, nullptr);
-  };
+    DrawBoxedText(img, font, text, x0, static_cast<int>(y), false, l.Colour, nullptr);
+  }
+}
 
+std::vector<tOverlayLine> tDrawClass::OverlayLines() const {
+  std::vector<tOverlayLine> out;
   int line = Settings.statistics ? 7 : 0;
   if (Settings.TermOut != -1 || !ListMode) {
     for (size_t i = 0; i < Stats.size() && i < DrawList.size(); ++i) {
@@ -149,16 +155,19 @@ void tDrawClass::DrawOverlay() {
       else
         text += e.funcName.empty() ? "f(x)=" + e.funcString : e.funcName + " => f(x)=" + e.funcString;
       if (Settings.statistics) text += OverlayStatsText(Stats[i]);
-      write(line++, text, ListMode ? e.CurvCol : Settings.CurvCol);
+      out.push_back({line++, text, ListMode ? e.CurvCol : Settings.CurvCol});
     }
   }
   if (Settings.statistics) {
     const auto ms = [](int64_t v) { return std::to_string(v) + " ms"; };
-    write(0, "Zeichenfläche: " + std::to_string(w) + " x " + std::to_string(h) + " Pixel", Settings.GridCol);
-    write(1, "t_Ksystem: " + ms(t_Ksystem), Settings.GridCol);
-    write(2, "t_Receive_Results: " + ms(t_Receive_Results), Settings.GridCol);
-    write(3, "t_convert_Results: " + ms(t_convert_Results), Settings.GridCol);
-    write(4, "t_frame: " + ms(t_frame), Settings.GridCol);
-    write(5, "t_DrawStats: " + ms(MilliClock() - start), Settings.GridCol);
+    const int32_t c = Settings.GridCol;
+    const int W = Settings.DrawResX, H = Settings.DrawResY;
+    out.push_back({0, "Zeichenfläche: " + std::to_string(W) + " x " + std::to_string(H) + " Pixel", c});
+    out.push_back({1, "t_Ksystem: " + ms(t_Ksystem), c});
+    out.push_back({2, "t_Receive_Results: " + ms(t_Receive_Results), c});
+    out.push_back({3, "t_convert_Results: " + ms(t_convert_Results), c});
+    out.push_back({4, "t_frame: " + ms(t_frame), c});
+    out.push_back({5, "t_DrawStats: 0 ms", c});  // the drawing fills in its own time
   }
+  return out;
 }
