@@ -22,11 +22,12 @@ const char* const HelpText =
     "  --plot ITEM --out FILE [--size WxH] [--settings FILE.ini] [--quality N]\n"
     "              draw ITEM (a term, drwint(...) or pointcloud(...)) into a\n"
     "              picture; FILE ends in .bmp, .jpg, .jpeg or .png; the size\n"
-    "              and view come from the settings file (default: built-in\n"
-    "              settings); --quality 1..100 for JPEG (default 95)\n"
+    "              and view come from the settings file (default: defaults.ini\n"
+    "              in the working directory, else built-in settings);\n"
+    "              --quality 1..100 for JPEG (default 95)\n"
     "  --list FILE.vfl --out FILE [--size WxH] [--settings FILE.ini] [--quality N]\n"
     "              draw a function list the same way (settings default to the\n"
-    "              list's .vflset file when it exists)\n"
+    "              list's .vflset file when it exists, then as above)\n"
     "  --help      show this text\n"
     "  --version   show the version\n";
 

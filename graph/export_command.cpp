@@ -94,12 +94,17 @@ int RunExportCommand(const std::vector<std::string>& args) {
     app = std::make_unique<QGuiApplication>(argc, argv);
   }
 
-  // Settings: the given file, else a list's companion file, else the defaults.
+  // Settings: the given file, else a list's companion file, else the start
+  // settings in the working directory, else the built-in defaults.
   tVtrSettings store;
   tGlobalSet set;
   std::string settingsFile = a.SettingsFile;
-  if (!a.HasSettings && a.HasList && FileExists(tFunclistDB::CompanionName(a.List)))
-    settingsFile = tFunclistDB::CompanionName(a.List);
+  if (!a.HasSettings) {
+    if (a.HasList && FileExists(tFunclistDB::CompanionName(a.List)))
+      settingsFile = tFunclistDB::CompanionName(a.List);
+    else if (FileExists(DefaultsFileName))
+      settingsFile = DefaultsFileName;
+  }
   if (!settingsFile.empty()) {
     if (!FileExists(settingsFile)) return Fail("settings file not found: " + settingsFile);
     if (!store.LoadFromFile(set, settingsFile)) return Fail("settings file could not be read: " + settingsFile);

@@ -97,8 +97,9 @@ tExportStatus ExportPictureFile(const tExportJob& job, tPictureFormat format, in
 
 /// The command-line export, `args` without the program name:
 ///   --plot ITEM | --list FILE.vfl, --out FILE, optional --size WxH,
-///   --settings FILE.ini (a list's .vflset companion when absent, else the
-///   defaults), --quality N (JPEG, 1..100, default 95).
+///   --settings FILE.ini (when absent: a list's .vflset companion, else
+///   "defaults.ini" in the working directory, else the built-in defaults),
+///   --quality N (JPEG, 1..100, default 95).
 /// Creates an offscreen QGuiApplication when none exists. Errors are written
 /// to standard error; returns 0, 1 (the export failed) or 2 (bad arguments).
 /// FILE is replaced only by a complete picture.

@@ -69,11 +69,17 @@ new function
 5004 #CurvCol| 255
 
 new function
-5000 #funcString| pointcloud(sl;1,0;2,0;3,1)
+5000 #funcString| pointcloud(-1|0;2|1;s;l)
 EOF
 cp norulers.ini list.vflset
 ok "list" --list list.vfl --out c.png --size 40x20
 [ "$(hexat c.png 16 8)" = "0000002800000014" ] || fail "list: size is not 40x20 (companion settings ignored?)"
+
+# Without --settings, defaults.ini in the working directory counts.
+cp norulers.ini defaults.ini
+ok "defaults.ini" --plot x --out d.png
+[ "$(hexat d.png 16 8)" = "000000320000001e" ] || fail "defaults.ini: size is not 50x30"
+rm defaults.ini
 
 # An existing output is replaced by the new picture.
 cp a.png keep.png

@@ -64,8 +64,8 @@ TEST(PreparePlotInput, TermsItemsAndErrors) {
       // a ";" inside brackets is an argument separator, not the constant's
       {"drwint(ggt(4;6)*x)", "DrwInt(" + twoX + ")", false},
       {"drwint(ggt(4;6)*x;2,5)", "DrwInt(" + twoX + ";2,5)", false},
-      {"pointcloud(su;1,0;2,0)", "pointcloud(su;1,0;2,0)", false},
-      {"PointCloud(su;1,0)", "PointCloud(su;1,0)", false},
+      {"pointcloud(1|2;3|4;u;n)", "pointcloud(1|2;3|4;u;n)", false},
+      {"PointCloud(1|2;3|4)", "PointCloud(1|2;3|4)", false},
       {"x+", "", true},
       {"", "", true},
       {"drwint()", "", true},
@@ -137,6 +137,61 @@ TEST(Draw, CurveOverBackgroundThenFrame) {
   ASSERT_EQ(d.Stats.size(), 1u);
   EXPECT_EQ(d.Stats[0].Threads.size(), 2u);
   EXPECT_GT(d.Stats[0].Pixels, 100);
+}
+
+// The row in column `c` where the picture is most curve-blue.
+int BluestRow(const QImage& img, int c) {
+  int best = -1, bestScore = -1000;
+  for (int r = 2; r < img.height() - 2; ++r) {
+    const int32_t p = At(img, c, r);
+    const int score = ColourBlue(p) - ColourRed(p);
+    if (score > bestScore) bestScore = score, best = r;
+  }
+  return best;
+}
+
+TEST(Draw, AntiderivativeItemsWithAndWithoutConstant) {
+  // x^2/2 + C at x = 0.5 (column 110): y = 0.125 + C, row (5 - y) * 20.
+  struct {
+    const char* item;
+    double rowWanted;
+  } cases[] = {{"DrwInt(x)", 97.5}, {"DrwInt(x;1)", 77.5}, {"DrwInt(x;-2,5)", 147.5}};
+  for (const auto& c : cases) {
+    tDrawClass d;
+    tGlobalSet s = Small(200, 200);
+    s.GridDensX = s.GridDensY = 0;
+    d.SetSingleFunction(c.item, s);
+    QImage img;
+    d.Draw(img);
+    EXPECT_NEAR(BluestRow(img, 110), c.rowWanted, 1.5) << c.item;
+  }
+}
+
+TEST(Draw, PointCloudItemConnectsItsPoints) {
+  tDrawClass d;
+  tGlobalSet s = Small(200, 200);
+  s.GridDensX = s.GridDensY = 0;
+  d.SetSingleFunction("pointcloud(-4|-4;4|4;s;l)", s);
+  QImage img;
+  d.Draw(img);
+  EXPECT_NEAR(BluestRow(img, 150), 50, 1.5);
+  EXPECT_EQ(d.Points.size(), 2u);
+  // nothing beyond the last point
+  EXPECT_EQ(At(img, 185, 15), At(img, 186, 15));
+}
+
+TEST(Draw, ErrorItemDrawsNoCurve) {
+  tGlobalSet s = Small(120, 90);
+  tDrawClass d, bare;
+  d.SetSingleFunction("ERROR: 6 Fehler", s);
+  QImage img;
+  d.Draw(img);
+  bare.SetSingleFunction("", s);
+  bare.DrawBackground();
+  bare.DrawAxisSign();
+  EXPECT_EQ(img, bare.MainBitmap);
+  EXPECT_EQ(d.Stats.size(), 1u);
+  EXPECT_EQ(d.Stats[0].Pixels, 0);
 }
 
 TEST(Draw, ListModeSkipsInactiveEntriesButKeepsTheirStats) {
