@@ -195,6 +195,20 @@ TEST(Draw, ErrorItemDrawsNoCurve) {
   EXPECT_EQ(d.Stats[0].Pixels, 0);
 }
 
+// The picture of a first start: built-in settings, rulers composed as the
+// export does. Written beside the test binary for a look by eye.
+TEST(Draw, DefaultPictureForALook) {
+  tExportJob job;
+  job.Item = "3,2*cos(x^2)*sin(x)";
+  job.Width = job.Settings.DrawResX;
+  job.Height = job.Settings.DrawResY;
+  QImage pic;
+  ASSERT_EQ(RenderExportPicture(job, pic), tExportStatus::Ok);
+  const int t = ExportRulerThickness(852, 380, 1);
+  EXPECT_EQ(pic.size(), QSize(852 + t + 3, 380 + t + 3));
+  EXPECT_TRUE(pic.save("default_picture.png"));
+}
+
 TEST(Draw, ListModeSkipsInactiveEntriesButKeepsTheirStats) {
   tFunclist list(3);
   list[0].funcString = "x";
