@@ -128,6 +128,8 @@ const tSolveCase SolveCases[] = {
     {"decimal comma", {{"0,5", "1,5", "3,5"}, {"1", "-1", "-1"}}, {"1", "2"}},
     {"size 3", {{"2", "1", "-1", "8"}, {"-3", "-1", "2", "-11"}, {"-2", "1", "2", "-3"}}, {"2", "3", "-1"}},
     {"exponent in a cell", {{"1E3", "0", "2000"}, {"0", "1", "4"}}, {"2", "4"}},
+    // Equations of very different scale are no sign of a singular system.
+    {"rows of different scale", {{"1E-20", "1E-20", "2E-20"}, {"1", "-1", "0"}}, {"1", "1"}},
 };
 
 TEST_F(EqEditTest, SolvesAndShowsTheSolutionRow) {
