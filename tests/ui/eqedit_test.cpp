@@ -263,7 +263,7 @@ TEST_F(EqEditTest, InvalidNumbersAreRefused) {
 TEST_F(EqEditTest, OpenCellEditorIsCommittedBeforeSolving) {
   Enter({{"1", "1", "3"}, {"1", "-1", ""}});
   grid->setCurrentCell(2, 3);
-  grid->editItem(grid->item(2, 3) ? grid->item(2, 3) : (grid->setItem(2, 3, new QTableWidgetItem), grid->item(2, 3)));
+  grid->edit(grid->model()->index(2, 3));
   auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(2, 3)));
   ASSERT_TRUE(editor);
   QTest::keyClicks(editor, "1");
