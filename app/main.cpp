@@ -2,11 +2,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 
+#include <QApplication>
+
 #include "console/UKonsole.h"
+#include "dialogs/QtUserDialog.h"
+#include "graph/UMain.h"
 
 namespace {
 
@@ -14,6 +19,7 @@ const char* const HelpText =
     "Veltrana - mathematics workbench\n"
     "\n"
     "usage: veltrana [option]\n"
+    "  (none)      open the main window\n"
     "  --console   answer console lines read from standard input, one answer\n"
     "              line per input line\n"
     "  --help      show this text\n"
@@ -52,6 +58,26 @@ int RunConsole() {
   return 0;
 }
 
+// The main window; messages go through real message boxes.
+int RunWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  tQtUserDialog dialog;
+  tUserDialogScope scope(dialog);
+  int rc = 0;
+  {
+    TFMain window;
+    window.show();
+    rc = app.exec();
+  }
+  // A console line the user abandoned may still be computing; it holds only
+  // its own objects, so the process may end without it.
+  if (!WaitForBackgroundWork(2000)) {
+    std::fflush(nullptr);
+    std::_Exit(rc);
+  }
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +90,8 @@ int main(int argc, char** argv) {
     std::printf("veltrana %s\n", VTR_VERSION);
     return 0;
   }
-  if (opt == "--console" || opt.empty()) return RunConsole();
+  if (opt == "--console") return RunConsole();
+  if (opt.empty()) return RunWindow(argc, argv);
   std::fprintf(stderr, "veltrana: unknown option %s\n\n%s", opt.c_str(), HelpText);
   return 2;
 }
