@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QThread>
@@ -384,9 +385,10 @@ void TFMain::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------------------
 // tMainAccess
 // ---------------------------------------------------------------------------
-bool TFMain::ListSourceSelected() const { return MM_opt_Source_List->isChecked(); }
+bool TFMain::ListSourceSelected() const { return ListSource; }
 
 void TFMain::SelectListSource(bool list) {
+  ListSource = list;
   MM_opt_Source_List->setChecked(list);
   MM_opt_Source_Main->setChecked(!list);
 }
@@ -988,7 +990,10 @@ void TFMain::TS_KonsoleResize() {
   SG_Konsole->setGeometry(2, 2, w - 4, std::max(20, h - bh - cbH - 10));
   SG_Konsole->setColumnWidth(0, 40);
   SG_Konsole->setColumnWidth(2, 300);
-  SG_Konsole->setColumnWidth(1, std::max(60, SG_Konsole->viewport()->width() - 40 - 300));
+  // The viewport follows the new size only later; its frame and scroll bar are known now.
+  const int inner = SG_Konsole->width() - 2 * SG_Konsole->frameWidth() -
+                    SG_Konsole->verticalScrollBar()->sizeHint().width();
+  SG_Konsole->setColumnWidth(1, std::max(60, inner - 40 - 300));
 }
 
 // ---------------------------------------------------------------------------

@@ -145,6 +145,7 @@ class TFMain : public QMainWindow, public tMainAccess {
   tGlobalSet CurrentSet, MainSourceSet, ListSourceSet;
   tGlobalSet LastValidView;  // the bounds of the last range that could be drawn
   bool Closing = false;
+  bool ListSource = false;  // the function list is the source (the menu shows it)
 
   // controls
   QTabWidget* PC_Main = nullptr;
