@@ -5,7 +5,7 @@
 BUILD    ?= build
 TESTDIR  ?= build-test
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES := g++ make cmake qt6-base-dev libgmp-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev fonts-liberation xvfb xauth
+PACKAGES := g++ make cmake qt6-base-dev libgmp-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev fonts-liberation xvfb xauth xdotool
 
 .PHONY: run test bench build deps clean fuzz
 

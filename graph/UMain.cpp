@@ -358,6 +358,7 @@ void TFMain::FormCreate() {
   }
   if (CurrentSet.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
   setWindowTitle(ProductCaption);
+  CB_Mainfunc->setFocus();
 }
 
 void TFMain::FormClose() {
