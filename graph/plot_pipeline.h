@@ -12,6 +12,7 @@
 #include <QImage>
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "console/UKonsole.h"
 #include "graph/UDrawClass.h"
@@ -93,3 +94,13 @@ tExportStatus EncodePicture(const QImage& picture, tPictureFormat format, int qu
 tExportStatus ExportPictureFile(const tExportJob& job, tPictureFormat format, int quality,
                                 const std::string& fileName,
                                 const std::atomic<bool>* cancel = nullptr);
+
+/// The command-line export, `args` without the program name:
+///   --plot ITEM | --list FILE.vfl, --out FILE, optional --size WxH,
+///   --settings FILE.ini (when absent: a list's .vflset companion, else
+///   "defaults.ini" in the working directory, else the built-in defaults),
+///   --quality N (JPEG, 1..100, default 95).
+/// Creates an offscreen QGuiApplication when none exists. Errors are written
+/// to standard error; returns 0, 1 (the export failed) or 2 (bad arguments).
+/// FILE is replaced only by a complete picture.
+int RunExportCommand(const std::vector<std::string>& args);
