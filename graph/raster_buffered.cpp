@@ -162,7 +162,7 @@ void tCurveRaster::BufferedWalk(uint8_t jobKind, int method) {
   }
 
   const double startedAt = SliceStartX + hw / ScaleX;
-  bool started = false, capQPending = true;
+  bool started = false, capQPending = true, anyUsed = false;
   tSample q, p;
   if (!walk.Next(q)) return Finish(jobKind, t0);
   taken = 1;
@@ -170,10 +170,12 @@ void tCurveRaster::BufferedWalk(uint8_t jobKind, int method) {
     ++taken;
     const bool finalSample = jobKind == jkPoints ? taken >= pointCount : p.WorldX >= bound;
     // Very short segments merge into the next one, except the final one,
-    // which must reach the end.
+    // which must reach the end (and which is at least a disc when nothing
+    // else was drawn).
     const bool used = std::fabs(p.Y - q.Y) > 0.67 || p.X - q.X > 0.67 || hw > 1.95 ||
-                      (finalSample && (p.X != q.X || p.Y != q.Y));
+                      (finalSample && (p.X != q.X || p.Y != q.Y || !anyUsed));
     if (!used) continue;
+    anyUsed = true;
     bool capQ = false, capP = false;
     if (method == bmRoundRect) {
       const bool nowStarted = jobKind == jkPoints || p.WorldX >= startedAt;

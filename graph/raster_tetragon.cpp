@@ -62,12 +62,13 @@ void tCurveRaster::RasterTetragon(uint8_t jobKind) {
 
   // Samples: points in order, a fixed-step walk, or single evaluations for
   // the adaptive step.
-  const int64_t kFirst = jobKind == jkIntegral ? -tWalk::StepsTo(start, SliceStartX, w) : 0;
-  const double anchor = jobKind == jkIntegral ? SliceStartX : start;
-  // One sample past the first at or beyond the bound: the last quadrilateral
-  // then reaches the bound.
-  const int64_t kLast = tWalk::StepsTo(anchor, bound, w) + 1;
-  tWalk walk(*this, jobKind, anchor, w, kFirst, kLast, TetragonYLimit);
+  // Fixed steps run on the grid SliceStartX + k*w from the first position at
+  // or before the start, so slices whose width is a multiple of the step
+  // sample the same points. One sample beyond the first at or past the
+  // bound: the last quadrilateral then reaches the bound.
+  const int64_t kFirst = -tWalk::StepsTo(start, SliceStartX, w);
+  const int64_t kLast = tWalk::StepsTo(SliceStartX, bound, w) + 1;
+  tWalk walk(*this, jobKind, SliceStartX, w, kFirst, kLast, TetragonYLimit);
   double x = start;
   auto next = [&](tSample& s) -> bool {
     if (!adaptive) return walk.Next(s);
