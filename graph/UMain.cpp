@@ -632,7 +632,7 @@ void TFMain::DrawGraph() {
     return;
   }
   ShowImages(pictures->Graph, pictures->Hor, pictures->Ver, pictures->Icon);
-  StatusText = "  Gesamtzeit: " + std::to_string(MilliClock() - start) + " ms";
+  StatusText = StatusTimeText(MilliClock() - start);
   setWindowTitle(Q(ProductCaption + StatusText));
   ++DrawingsShown;
   if (RedrawPending) {
@@ -760,15 +760,9 @@ void TFMain::GraphMouseMove(QMouseEvent* e) {
   const double w = std::max<int>(1, s.DrawResX), h = std::max<int>(1, s.DrawResY);
   const double x = s.xmin + p.x() * (s.xmax - s.xmin) / w;
   const double y = s.ymax - p.y() * (s.ymax - s.ymin) / h;
-  auto shown = [](double v, double range) {
-    const int places = 3 - static_cast<int>(std::lround(std::log10(range)));
-    const double scale = std::pow(10.0, places);
-    double r = std::round(v * scale) / scale;
-    if (!std::isfinite(r)) r = v;
-    return FloatToText(r, 15);
-  };
-  setWindowTitle(Q(ProductCaption + StatusText + " x: " + shown(x, s.xmax - s.xmin) + " ;  y: " +
-                   shown(y, s.ymax - s.ymin)));
+  // Rounded like the ruler labels: 3 - round(log10(range)) decimals.
+  setWindowTitle(Q(ProductCaption + StatusText + " x: " + RulerLabelText(x, 1, s.xmax - s.xmin, "") +
+                   " ;  y: " + RulerLabelText(y, 1, s.ymax - s.ymin, "")));
   if (Dragging) {
     DrawNavigation();
     DragEnd = p;
