@@ -193,7 +193,11 @@ void TFMain::BuildControls() {
   CB_Mainfunc->setEditable(true);
   CB_Mainfunc->setInsertPolicy(QComboBox::NoInsert);
   CB_Mainfunc->setMaxVisibleItems(20);
+  // Inline completion would turn a typed "sin(" into a recent "sin(x)".
+  CB_Mainfunc->setCompleter(nullptr);
   CB_Mainfunc->setEditText("sin(x)");
+  // Keys reach the combo box, which hands them to its line edit directly.
+  CB_Mainfunc->installEventFilter(this);
   CB_Mainfunc->lineEdit()->installEventFilter(this);
   connect(CB_Mainfunc, qOverload<int>(&QComboBox::activated), this, &TFMain::CB_MainfuncSelect);
   Button1 = new QPushButton("Zeichnen", TS_graph);
@@ -221,8 +225,10 @@ void TFMain::BuildControls() {
   CB_Konsole->setObjectName("CB_Konsole");
   CB_Konsole->setEditable(true);
   CB_Konsole->setInsertPolicy(QComboBox::NoInsert);
+  CB_Konsole->setCompleter(nullptr);
   for (const char* t : KonsoleTemplates) CB_Konsole->addItem(QString::fromUtf8(t));
   CB_Konsole->setEditText("Bitte Befehl eingeben");
+  CB_Konsole->installEventFilter(this);
   CB_Konsole->lineEdit()->installEventFilter(this);
   SpeedButton1 = new QPushButton("Eingabe ausführen", TS_Konsole);
   SpeedButton1->setObjectName("SpeedButton1");
@@ -954,7 +960,14 @@ void TFMain::changeEvent(QEvent* event) {
 }
 
 void TFMain::PC_MainChange(int) {
-  if (PC_Main->currentWidget() == TS_graph) Timer1->start();
+  if (PC_Main->currentWidget() == TS_graph) {
+    Timer1->start();
+    CB_Mainfunc->setFocus();
+  } else {
+    // Typing goes to the console line; the template text is replaced by it.
+    CB_Konsole->setFocus();
+    CB_Konsole->lineEdit()->selectAll();
+  }
 }
 
 void TFMain::Timer1Timer() {
@@ -1017,13 +1030,14 @@ void TFMain::ExecuteConsoleLine() {
     answer->Error = konsole->GetError();
     SetKonsoleCancel(*konsole, nullptr);
   });
+  // Abandoned lines can be recalled too.
+  if (ConsoleLines.empty() || ConsoleLines.back() != full) ConsoleLines.push_back(full);
+  ConsoleLinePos = static_cast<int>(ConsoleLines.size());
   if (!done) {
     // The answer is no longer wanted; the table stays as it was.
     ReplaceKonsole(decimals);
     return;
   }
-  if (ConsoleLines.empty() || ConsoleLines.back() != full) ConsoleLines.push_back(full);
-  ConsoleLinePos = static_cast<int>(ConsoleLines.size());
 
   const int row = SG_Konsole->rowCount() - 1;
   const std::string output =
@@ -1176,7 +1190,7 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::KeyPress: return GraphKey(static_cast<QKeyEvent*>(event));
       default: break;
     }
-  } else if (watched == CB_Mainfunc->lineEdit() && type == QEvent::KeyPress) {
+  } else if ((watched == CB_Mainfunc || watched == CB_Mainfunc->lineEdit()) && type == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
       if (!CB_Mainfunc->currentText().isEmpty()) {
@@ -1185,7 +1199,7 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
       }
       return true;
     }
-  } else if (watched == CB_Konsole->lineEdit() && type == QEvent::KeyPress) {
+  } else if ((watched == CB_Konsole || watched == CB_Konsole->lineEdit()) && type == QEvent::KeyPress) {
     return KonsoleKey(static_cast<QKeyEvent*>(event));
   } else if (watched == TS_graph && type == QEvent::Resize) {
     TS_graphResize();

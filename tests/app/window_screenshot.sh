@@ -32,7 +32,21 @@ for i in \$(seq 1 150); do
   sleep 0.2
 done
 if [ -z "\$wid" ]; then echo "FAIL: no window"; kill \$pid; cat "$WORK/out.log"; exit 1; fi
-sleep 1.5
+# caption NAME-PATTERN: waits up to 20 s for the caption to match
+caption() {
+  for i in \$(seq 1 100); do
+    name=\$(xdotool getwindowname "\$wid")
+    case "\$name" in \$1) return 0 ;; esac
+    sleep 0.2
+  done
+  return 1
+}
+caption '*Gesamtzeit*' || { echo "FAIL: no first drawing: \$name"; kill \$pid; exit 1; }
+# The pointer over the picture adds its coordinates to the caption; the
+# drawing after Enter sets the caption anew without them.
+eval \$(xdotool getwindowgeometry --shell "\$wid")
+xdotool mousemove \$((X + WIDTH / 2)) \$((Y + HEIGHT / 3))
+caption '* x: *' || { echo "FAIL: no coordinates in the caption: \$name"; kill \$pid; exit 1; }
 xdotool windowfocus --sync "\$wid" 2>/dev/null || xdotool windowfocus "\$wid"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 40 'sin(x)'
@@ -40,7 +54,7 @@ xdotool key Return
 ok=""
 for i in \$(seq 1 100); do
   name=\$(xdotool getwindowname "\$wid")
-  case "\$name" in *Gesamtzeit*) ok=1; break ;; esac
+  case "\$name" in *' x: '*) ;; *Gesamtzeit*' ms') ok=1; break ;; esac
   sleep 0.2
 done
 sleep 0.5
@@ -48,7 +62,6 @@ sleep 0.5
 kill \$pid
 wait \$pid 2>/dev/null
 if [ -z "\$ok" ]; then echo "FAIL: no drawing time in the caption: \$name"; exit 1; fi
-grep -qx 'sin(x)' LastFuncs.lstf 2>/dev/null || true
 echo "caption: \$name"
 SESSION
 

@@ -245,13 +245,13 @@ TEST_F(MainWin, EnterInTheInputLineDrawsAndRefillsTheRecentTerms) {
   Open();
   const int shown = w->DrawingsShown;
   MainInput()->setEditText("x^3");
-  QTest::keyClick(MainInput()->lineEdit(), Qt::Key_Return);
+  QTest::keyClick(MainInput(), Qt::Key_Return);
   EXPECT_EQ(w->DrawingsShown, shown + 1);
   ASSERT_GE(MainInput()->count(), 1);
   EXPECT_EQ(MainInput()->itemText(MainInput()->count() - 1), "x^3");
   EXPECT_EQ(MainInput()->currentText(), "x^3");
   MainInput()->setEditText("");
-  QTest::keyClick(MainInput()->lineEdit(), Qt::Key_Return);  // empty: nothing
+  QTest::keyClick(MainInput(), Qt::Key_Return);  // empty: nothing
   EXPECT_EQ(w->DrawingsShown, shown + 1);
 }
 
@@ -689,7 +689,13 @@ class ConsolePage : public MainWin {
   }
   void Type(const QString& line) {
     input->setEditText(line);
-    QTest::keyClick(input->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(input, Qt::Key_Return);
+  }
+  // Typed key by key into the combo box, as the keyboard does.
+  void TypeKeys(const QString& line) {
+    input->setEditText("");
+    QTest::keyClicks(input, line);
+    QTest::keyClick(input, Qt::Key_Return);
   }
   // The events of a real double click: press, release, double click, release.
   void DoubleClick(int row, int col) {
@@ -712,7 +718,7 @@ TEST_F(ConsolePage, LinesAreAnsweredWithoutTheirComment) {
   EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Eingaben");
   EXPECT_EQ(table->horizontalHeaderItem(2)->text(), "Ausgaben");
   Type("GGT(12;18) @ größter gemeinsamer Teiler");
-  Type("ggt(12;");
+  TypeKeys("ggt(12;");  // a template starts the same way; it must not complete the line
   ASSERT_EQ(table->rowCount(), 3);
   EXPECT_EQ(Cell(0, 0), "1");
   EXPECT_EQ(Cell(0, 1), "GGT(12;18) @ größter gemeinsamer Teiler");
@@ -747,15 +753,15 @@ TEST_F(ConsolePage, UpAndDownWalkThroughEarlierLines) {
   OpenConsole();
   Type("1+1");
   Type("2+2");
-  QTest::keyClick(input->lineEdit(), Qt::Key_Up);
+  QTest::keyClick(input, Qt::Key_Up);
   EXPECT_EQ(input->currentText(), "2+2");
-  QTest::keyClick(input->lineEdit(), Qt::Key_Up);
+  QTest::keyClick(input, Qt::Key_Up);
   EXPECT_EQ(input->currentText(), "1+1");
-  QTest::keyClick(input->lineEdit(), Qt::Key_Up);
+  QTest::keyClick(input, Qt::Key_Up);
   EXPECT_EQ(input->currentText(), "1+1");
-  QTest::keyClick(input->lineEdit(), Qt::Key_Down);
+  QTest::keyClick(input, Qt::Key_Down);
   EXPECT_EQ(input->currentText(), "2+2");
-  QTest::keyClick(input->lineEdit(), Qt::Key_Down);
+  QTest::keyClick(input, Qt::Key_Down);
   EXPECT_EQ(input->currentText(), "");
 }
 
@@ -776,10 +782,12 @@ TEST_F(ConsolePage, EscAbandonsASlowLineAndTheConsoleGoesOn) {
   OpenConsole();
   Type("dezimalbruch(3)");
   const int rows = table->rowCount();
-  QTimer::singleShot(100, [&] { QTest::keyClick(input->lineEdit(), Qt::Key_Escape); });
+  QTimer::singleShot(100, [&] { QTest::keyClick(input, Qt::Key_Escape); });
   Type("fakultaet(100000)");
   EXPECT_FALSE(w->Working());
   EXPECT_EQ(table->rowCount(), rows);
+  QTest::keyClick(input, Qt::Key_Up);
+  EXPECT_EQ(input->currentText(), "fakultaet(100000)");
   // The next line is answered at once, in the decimal mode set before.
   Type("1/3");
   EXPECT_EQ(table->rowCount(), rows + 1);
