@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -85,6 +84,30 @@ bool RangeIsValid(const tGlobalSet& s) {
   return std::isfinite(s.xmin) && std::isfinite(s.xmax) && std::isfinite(s.ymin) && std::isfinite(s.ymax) &&
          s.xmin < s.xmax && s.ymin < s.ymax;
 }
+
+// The input line while work runs: yellow with a text of its own; colour and
+// `restored` come back however the work ends.
+class tBusyInput {
+ public:
+  tBusyInput(QComboBox* box, const QString& shown, const QString& restored)
+      : box(box), palette(box->palette()), restored(restored) {
+    QPalette busy = palette;
+    busy.setColor(QPalette::Base, QColor(255, 255, 0));
+    box->setPalette(busy);
+    box->setEditText(shown);
+  }
+  ~tBusyInput() {
+    box->setPalette(palette);
+    box->setEditText(restored);
+  }
+  tBusyInput(const tBusyInput&) = delete;
+  tBusyInput& operator=(const tBusyInput&) = delete;
+
+ private:
+  QComboBox* box;
+  QPalette palette;
+  QString restored;
+};
 
 uint16_t ToU16(int v) { return static_cast<uint16_t>(std::clamp(v, 0, 65535)); }
 
@@ -594,17 +617,8 @@ void TFMain::DrawGraph() {
     Funclist.EffectiveList(effective, CurrentSet);
   }
 
-  // Busy display, undone however the drawing ends.
   const QString remembered = CB_Mainfunc->currentText();
-  const QPalette palette = CB_Mainfunc->palette();
-  QPalette busy = palette;
-  busy.setColor(QPalette::Base, QColor(255, 255, 0));
-  CB_Mainfunc->setPalette(busy);
-  CB_Mainfunc->setEditText(remembered + BusySuffix);
-  auto restore = qScopeGuard([&] {
-    CB_Mainfunc->setPalette(palette);
-    CB_Mainfunc->setEditText(remembered);
-  });
+  tBusyInput busyInput(CB_Mainfunc, remembered + BusySuffix, remembered);
 
   struct tPictures {
     QImage Graph, Hor, Ver, Icon;
@@ -1128,16 +1142,8 @@ void TFMain::ExportPicture(int kind) {
   job.Item = item;
   if (list) Funclist.EffectiveList(job.List, CurrentSet);
 
-  const QString remembered = CB_Mainfunc->currentText();
-  const QPalette palette = CB_Mainfunc->palette();
-  QPalette busy = palette;
-  busy.setColor(QPalette::Base, QColor(255, 255, 0));
-  CB_Mainfunc->setPalette(busy);
-  CB_Mainfunc->setEditText("Bitte warten, Abbildung wird gespeichert");
-  auto restore = qScopeGuard([&] {
-    CB_Mainfunc->setPalette(palette);
-    CB_Mainfunc->setEditText(item.empty() ? remembered : Q(item));
-  });
+  tBusyInput busyInput(CB_Mainfunc, "Bitte warten, Abbildung wird gespeichert",
+                       item.empty() ? CB_Mainfunc->currentText() : Q(item));
 
   auto status = std::make_shared<tExportStatus>(tExportStatus::Cancelled);
   const auto format = static_cast<tPictureFormat>(kind);
