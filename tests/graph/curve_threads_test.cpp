@@ -300,7 +300,9 @@ INSTANTIATE_TEST_SUITE_P(
         tBadCase{"TinyUnsharpnes", "x", 20, 10, -5, 5, 2, 2, 1e-300, 0, 0, 2, 1},
         tBadCase{"NoMethod", "x", 100, 50, -5, 5, 4, 7, 0.5, 0, 0, 4, 0},
         tBadCase{"EmptyView", "x", 100, 50, 5, 5, 4, 2, 0.5, 0, 0, 4, 0},
-        tBadCase{"Large", "sin(x)", 8000, 8000, -5, 5, 4, 2, 0.5, 0, 0, 4, 1}),
+        tBadCase{"Large", "sin(x)", 8000, 8000, -5, 5, 4, 2, 0.5, 0, 0, 4, 1},
+        // Pixel positions are 16-bit: columns beyond 32767 are not written.
+        tBadCase{"WiderThanPixelPositions", "0", 40000, 10, -5, 5, 2, 3, 0.5, 0, 0, 2, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CurveThreads, CancelledBeforeTheStartDrawsNothing) {
@@ -325,7 +327,7 @@ TEST(GraphCom, FourMebibyteStackAndInactiveWhenEmpty) {
   EXPECT_FALSE(noPoints.Active);
   EXPECT_EQ(noPoints.JobKind, jkPoints);
   empty.start();
-  empty.wait();
+  empty.Join();
   EXPECT_TRUE(empty.GetPixels().empty());
   EXPECT_FALSE(empty.Failed());
 }
