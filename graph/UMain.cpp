@@ -155,7 +155,18 @@ bool WaitForBackgroundWork(int ms) {
 tImageView::tImageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void tImageView::SetPicture(const QImage& image) {
-  Picture = image.convertToFormat(QImage::Format_RGB32);
+  if (image.format() != QImage::Format_RGB888) {
+    Picture = image.convertToFormat(QImage::Format_RGB32);
+  } else {
+    // By hand: Qt converts large pictures on its thread pool, which the race
+    // checker cannot follow.
+    Picture = QImage(image.size(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+      const uchar* src = image.constScanLine(y);
+      auto* dst = reinterpret_cast<QRgb*>(Picture.scanLine(y));
+      for (int x = 0; x < image.width(); ++x, src += 3) dst[x] = qRgb(src[0], src[1], src[2]);
+    }
+  }
   update();
 }
 
