@@ -6,9 +6,9 @@
 BUILD    ?= build
 TESTDIR  ?= build-test
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES := g++ make cmake qt6-base-dev libgmp-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev fonts-liberation xvfb xauth xdotool
+PACKAGES := g++ make cmake qt6-base-dev libgmp-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev fonts-liberation xvfb xauth locales xdotool
 
-.PHONY: run test bench build deps clean fuzz tsan
+.PHONY: run test bench build deps clean fuzz locale tsan
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -22,6 +22,16 @@ deps:
 	  fi; \
 	fi
 
+# The number-text tests switch to a German locale to show that they ignore it.
+locale: deps
+	@if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Generating the locale de_DE.UTF-8"; localedef -i de_DE -f UTF-8 de_DE.UTF-8; \
+	  else \
+	    echo "No German locale, so one test is skipped; as root run: localedef -i de_DE -f UTF-8 de_DE.UTF-8"; \
+	  fi; \
+	fi
+
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVTR_TESTS=OFF >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
@@ -29,7 +39,7 @@ build: deps
 run: build
 	$(BUILD)/veltrana
 
-test: deps
+test: deps locale
 	cmake -S . -B $(TESTDIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVTR_SANITIZE=ON >/dev/null
 	cmake --build $(TESTDIR) -j $(JOBS)
 	cd $(TESTDIR) && QT_QPA_PLATFORM=offscreen \

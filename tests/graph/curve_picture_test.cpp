@@ -45,4 +45,29 @@ TEST(CurvePicture, DefaultCurveBlendsBetweenBackgroundAndCurveColour) {
   EXPECT_TRUE(image.save("curve_default.png"));
 }
 
+// Each method, one and four threads, at the default size and a larger one.
+TEST(CurvePicture, EveryMethodStaysBetweenBackgroundAndCurveColour) {
+  for (int mode = 1; mode <= 4; ++mode)
+    for (int threads : {1, 4})
+      for (int width : {852, 1703}) {
+        tGlobalSet s;
+        s.AA_Mode = static_cast<uint16_t>(mode);
+        s.ThreadCount = static_cast<uint8_t>(threads);
+        s.DrawResX = static_cast<uint16_t>(width);
+        const tBackgroundModel background(s);
+        tNumerik numerik;
+        tPointCloud points;
+        tFuncStats stats;
+        tAllThreadresults results;
+        ComputeCurveWith(numerik, points, stats, nullptr, "3,2*cos(x^2)*sin(x)", results, 0, 0, s);
+        EXPECT_GT(stats.Pixels, width) << mode << " " << threads << " " << width;
+        for (const auto& list : results)
+          for (const tPix& p : list) {
+            ASSERT_TRUE(p.X >= 0 && p.X < s.DrawResX && p.Y >= 0 && p.Y < s.DrawResY);
+            const int32_t b = background.ColourAt(p.X, p.Y), c = static_cast<int32_t>(p.Color);
+            ASSERT_LE(ColourBlue(c), std::max(ColourBlue(b), ColourBlue(s.CurvCol)));
+          }
+      }
+}
+
 }  // namespace
