@@ -19,6 +19,31 @@
 #include "settings/uFunclistDB.h"
 #include "settings/u_vtr_settings.h"
 
+/// One ruler label: position along the ruler (column or row) and text.
+struct tRulerLabel {
+  int At = 0;
+  std::string Text;
+};
+
+/// The labels of one ruler, the font height that fits them, and whether they
+/// are drawn at all.
+struct tRulerLayout {
+  std::vector<tRulerLabel> Labels;
+  int FontPixels = 0;
+  bool Visible = false;
+};
+
+/// A ruler label: v / unit rounded to 3 - round(log10(range)) decimals, in
+/// the shortest decimal form with a comma (never "-0"), then the suffix.
+std::string RulerLabelText(double v, double unit, double range, const std::string& suffix);
+
+/// One line of the text overlay: its line index, text and colour.
+struct tOverlayLine {
+  int Line = 0;
+  std::string Text;
+  int32_t Colour = 0;
+};
+
 class tDrawClass {
  public:
   QImage MainBitmap;       // the graph, DrawResX x DrawResY, RGB888
@@ -51,13 +76,25 @@ class tDrawClass {
   double XToPixel(double x) const { return (x - Settings.xmin) * ScaleX; }
   double YToPixel(double y) const { return (Settings.ymax - y) * ScaleY; }
 
-  /// A 1-2-5 grid density for the dynamic grid, lines per world unit.
+  /// A 1-2-5 grid density for the dynamic grid: lines per user unit (per
+  /// world unit without user units), at least the wanted spacing apart.
   double NiceGridDensity(bool horizontal) const;
+  /// The user unit the grid counts in: UnitValueX/Y when user units are on
+  /// and the axis has a unit sign (and the value is positive), else 1.
+  double UserUnit(bool horizontal) const;
 
   void DrawBackground();
   void DrawAxisSign();
   /// Sizes the ruler bitmaps to the three images, draws them and copies them in.
+  /// Does nothing when RulerMode is -1.
   void DrawRulers(QImage& hor, QImage& ver, QImage& icon);
+
+  /// The labels of the horizontal (x) or vertical (y) ruler of the given
+  /// thickness and length, with the fitted font height.
+  tRulerLayout RulerLayout(bool horizontal, int thickness, int length) const;
+  /// The unit the rulers count in: its value (1 without one) and the label
+  /// suffix ("" without one).
+  double RulerUnit(bool horizontal, std::string& suffix) const;
 
   /// Item kind (pkTerm, pkDrwInt, pkPointCloud), inner term, integration
   /// constant and option text; kind 2 fills Points.
@@ -72,7 +109,22 @@ class tDrawClass {
   /// `target` (sized to the picture).
   void Draw(QImage& target);
 
+  /// The overlay's lines for the current list, statistics and timings; the
+  /// drawing puts its own time into the "t_DrawStats: " line.
+  std::vector<tOverlayLine> OverlayLines() const;
+
  private:
+  /// True once the Cancel flag is set.
+  bool Cancelled() const;
   void DrawCurves();
   void DrawOverlay();
+  /// One ruler into `bmp` (its size gives thickness and length).
+  void DrawRuler(QImage& bmp, bool horizontal) const;
 };
+
+/// The statistics part of a curve's overlay line: " | t_init:(a..b)ms" and
+/// so on, with the smallest and largest value over the curve's threads.
+std::string OverlayStatsText(const tFuncStats& stats);
+
+/// The status text after a drawing: "  Gesamtzeit: " + milliseconds + " ms".
+std::string StatusTimeText(int64_t milliseconds);
