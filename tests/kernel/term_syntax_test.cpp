@@ -85,15 +85,35 @@ TEST(Normalize, KeepsAnEarlierErrorAndDoesNotScan) {
   EXPECT_EQ(k.Error, 7);
 }
 
+// Any bytes either set a code or give a normal form that Normalize leaves
+// as it is. Spaces and the bracket shapes []{} are the exceptions the rules
+// make: a deleted space hides the character before it from the next one
+// ("2 x" stays "2x"), and "]" closes no typed bracket ("2[x]" stays "2(x)").
 TEST(Normalize, AnyByteStringIsSafe) {
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
-  for (size_t start = 0; start < all.size(); ++start) {
+  int accepted = 0, refused = 0;
+  auto check = [&](const std::string& text) {
     tAnalyse k;
-    k.Normalize(all.substr(start, 7));
-    tAnalyse k2;
-    k2.Normalize(std::string(1, all[start]) + "x^-" + all.substr(start, 3));
+    const std::string normal = k.Normalize(text);
+    if (k.Error != 0) {
+      EXPECT_LE(k.Error, ErrorCodeCount) << "input of " << text.size() << " bytes";
+      ++refused;
+      return;
+    }
+    if (text.find_first_of(" []{}") != std::string::npos) return;
+    ++accepted;
+    tAnalyse again;
+    EXPECT_EQ(again.Normalize(normal), normal) << "normal form " << normal;
+    EXPECT_EQ(again.Error, 0) << "normal form " << normal;
+  };
+  for (size_t start = 0; start < all.size(); ++start) {
+    check(all.substr(start, 7));
+    check(std::string(1, all[start]) + "x^-" + all.substr(start, 3));
+    check("2" + std::string(1, all[start]) + "x");
   }
+  EXPECT_GT(accepted, 100);
+  EXPECT_GT(refused, 100);
   tAnalyse k;
   k.Normalize(std::string("x\0y", 3));
   EXPECT_EQ(k.Error, 0);
