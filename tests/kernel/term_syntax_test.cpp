@@ -86,9 +86,10 @@ TEST(Normalize, KeepsAnEarlierErrorAndDoesNotScan) {
 }
 
 // Any bytes either set a code or give a normal form that Normalize leaves
-// as it is. Spaces and the bracket shapes []{} are the exceptions the rules
-// make: a deleted space hides the character before it from the next one
-// ("2 x" stays "2x"), and "]" closes no typed bracket ("2[x]" stays "2(x)").
+// as it is. Spaces, "." and the bracket shapes []{} are the exceptions the
+// rules make: the rules look at the character before as typed, so a deleted
+// space or a "." read as "," hides it ("2 x" stays "2x", "2.x" "2,x"), and
+// "]" closes no typed bracket ("2[x]" stays "2(x)").
 TEST(Normalize, AnyByteStringIsSafe) {
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
@@ -101,7 +102,7 @@ TEST(Normalize, AnyByteStringIsSafe) {
       ++refused;
       return;
     }
-    if (text.find_first_of(" []{}") != std::string::npos) return;
+    if (text.find_first_of(" .[]{}") != std::string::npos) return;
     ++accepted;
     tAnalyse again;
     EXPECT_EQ(again.Normalize(normal), normal) << "normal form " << normal;
