@@ -12,6 +12,10 @@
 
 #include "settings/aa_levels.h"
 
+#if __has_include("dialogs/UPointEdit.h")
+#include "dialogs/UPointEdit.h"
+#endif
+
 QColor ToQColor(int32_t colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
 
 int32_t FromQColor(const QColor& colour) {
@@ -161,13 +165,21 @@ std::string AaModeText(int mode, bool withCap) {
 }
 
 bool EditPointCloud(QWidget* parent, int caller, std::string& text) {
-  // HOOK(point editor): TFPointEdit is not available here yet; once it is,
-  // create it with (caller, text) as a child of `parent`, exec it and take
-  // its result on "fertig".
+#if __has_include("dialogs/UPointEdit.h")
+  bool finished = false;
+  TFPointEdit editor(caller, text, [&](const std::string& result) {
+    text = result;
+    finished = true;
+  }, parent);
+  editor.exec();
+  return finished;
+#else
+  // HOOK(point editor): without the point-cloud editor the field stays as it is.
   (void)parent;
   (void)caller;
   (void)text;
   return false;
+#endif
 }
 
 void ShowImage(QLabel* label, const QImage& image) {
