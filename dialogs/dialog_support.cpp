@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/userdialog.h"
 #include "settings/aa_levels.h"
 
 #if __has_include("dialogs/UPointEdit.h")
@@ -180,6 +181,20 @@ bool EditPointCloud(QWidget* parent, int caller, std::string& text) {
   (void)text;
   return false;
 #endif
+}
+
+bool LoadSettingsInto(tVtrSettings& settings, const std::string& fileName, tGlobalSet& target) {
+  tGlobalSet loaded;
+  settings.IOError.clear();
+  if (settings.LoadFromFile(loaded, fileName)) {
+    target = loaded;
+    return true;
+  }
+  // A file that exists but cannot be read was reported by the settings object.
+  if (settings.IOError.empty())
+    UserDialog().ShowMessage("!Fehler!", "Die Datei \"" + fileName + "\" konnte nicht gelesen werden.",
+                             tDlgIcon::Error);
+  return false;
 }
 
 void ShowImage(QLabel* label, const QImage& image) {

@@ -99,6 +99,10 @@ std::string AaModeText(int mode, bool withCap);
 /// dialog). True with the new term in `text` when the user finished it.
 bool EditPointCloud(QWidget* parent, int caller, std::string& text);
 
+/// Loads a settings file into `target` only when it was read completely;
+/// otherwise `target` stays as it was and a "!Fehler!" box has said why.
+bool LoadSettingsInto(tVtrSettings& settings, const std::string& fileName, tGlobalSet& target);
+
 /// Shows `image` in `label` at the image's size.
 void ShowImage(QLabel* label, const QImage& image);
 

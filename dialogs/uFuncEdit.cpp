@@ -679,12 +679,7 @@ void TFFuncEdit::OpenListFile() {
                               "Es ist eine Settingsdatei zu dieser Liste vorhanden. Soll diese mitgeladen werden?")) {
       // Into a temporary: a file that fails to load leaves the list settings as they were.
       tGlobalSet loaded;
-      settings.IOError.clear();
-      if (settings.LoadFromFile(loaded, companion))
-        Main.ListSourceSettings() = ClampSettingsForDialog(loaded);
-      else if (settings.IOError.empty())
-        UserDialog().ShowMessage("!Fehler!", "Die Datei \"" + companion + "\" konnte nicht gelesen werden.",
-                                 tDlgIcon::Error);
+      if (LoadSettingsInto(settings, companion, loaded)) Main.ListSourceSettings() = ClampSettingsForDialog(loaded);
     } else {
       Main.ListSourceSettings() = Main.MainSourceSettings();
     }
