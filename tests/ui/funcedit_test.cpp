@@ -523,3 +523,31 @@ TEST_F(FuncEditTest, RandomColoursAndColourDialogReachTheEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FuncEditDrawing, PreviewDrawnByTheDrawingClassShowsTheCurve) {
+  tFakeMain main;
+  tScriptedDialog dlg;
+  tUserDialogScope scope(dlg);
+  main.ListSource.bgrdCol = 0xFFFFFF;
+  main.ListSource.BgrdGrad = -1;
+  main.ListSource.RulerMode = -1;
+  TFFuncEdit editor(main);
+  ShowActive(editor);
+  ASSERT_TRUE(editor.HasPreviewPainter());
+  QLabel* preview = Child<QLabel>(editor, "Img_Preview");
+  QImage picture = preview->pixmap().toImage();
+  ASSERT_EQ(picture.size(), QSize(160, 71));
+  // Blue curve pixels: the curve colour dominates somewhere.
+  int blue = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      QColor c = picture.pixelColor(x, y);
+      blue += c.blue() > 200 && c.red() < 100 && c.green() < 100;
+    }
+  EXPECT_GT(blue, 20);
+  EXPECT_TRUE(dlg.Records.empty());
+}
+
+}  // namespace

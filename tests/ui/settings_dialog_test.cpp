@@ -536,3 +536,27 @@ TEST_F(SettingsDialogTest, ColourShapeTakesTheChosenColour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SettingsDialogDrawing, PreviewAndRulersDrawnByTheDrawingClass) {
+  tFakeMain main;
+  tScriptedDialog dlg;
+  tUserDialogScope scope(dlg);
+  TFEinstellungen dialog(main);
+  ShowActive(dialog);
+  QImage picture = Child<QLabel>(dialog, "Img_Preview")->pixmap().toImage();
+  ASSERT_EQ(picture.size(), QSize(180, 80));
+  int blue = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      QColor c = picture.pixelColor(x, y);
+      blue += c.blue() > 200 && c.red() < 100 && c.green() < 100;
+    }
+  EXPECT_GT(blue, 20);
+  QImage ruler = Child<QLabel>(dialog, "Img_RulHor_prev")->pixmap().toImage();
+  EXPECT_EQ(ruler.size(), QSize(180, 12));
+  EXPECT_TRUE(dlg.Records.empty());
+}
+
+}  // namespace
