@@ -47,14 +47,6 @@ std::string OneDecimal(double v) { return FloatToText(RoundHalfEven(v * 10) / 10
 
 std::string BlurLabel(double u) { return FloatToText(std::round(u * 1e5) / 1e5); }
 
-QPushButton* MakeButton(const char* name, const char* text, QWidget* parent) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);  // no default button
-  b->setDefault(false);
-  return b;
-}
-
 QSlider* MakeBar(const char* name, int lo, int hi, QWidget* parent) {
   auto* bar = new QSlider(Qt::Horizontal, parent);
   bar->setObjectName(name);
@@ -234,7 +226,7 @@ void TFEinstellungen::BuildForm() {
   for (const char* f : PreviewFunctions) CB_PrevCurv->addItem(QString::fromUtf8(f));
   CB_PrevCurv->setCurrentIndex(0);
   CB_PrevCurv->setGeometry(PreviewLeft, 30, 180, 26);
-  SB_PEdit = MakeButton("SB_PEdit", "...", this);
+  SB_PEdit = MakeActionButton("SB_PEdit", "...", this);
   SB_PEdit->setGeometry(PreviewLeft + 184, 30, 30, 26);
   CB_PrevCurv->installEventFilter(this);
   connect(CB_PrevCurv, &QComboBox::activated, this, [this] {
@@ -563,7 +555,7 @@ QWidget* TFEinstellungen::BuildActions() {
       {"SB_SaveSet", "Set speichern unter", &TFEinstellungen::SaveSetAs},
   };
   for (const auto& a : actions) {
-    QPushButton* b = MakeButton(a.Name, a.Text, box);
+    QPushButton* b = MakeActionButton(a.Name, a.Text, box);
     auto action = a.Action;
     connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
     layout->addWidget(b);
@@ -572,15 +564,8 @@ QWidget* TFEinstellungen::BuildActions() {
 }
 
 void TFEinstellungen::LayoutPreview() {
-  const tGlobalSet& cur = Main.CurrentSettings();
-  int w = PreviewSize, h = PreviewSize;
-  if (cur.DrawResX > 0 && cur.DrawResY > 0) {
-    double r = static_cast<double>(cur.DrawResX) / cur.DrawResY;
-    if (r >= 1)
-      h = std::max(1, RoundToInt(PreviewSize / r));
-    else
-      w = std::max(1, RoundToInt(PreviewSize * r));
-  }
+  QSize size = PreviewSizeFor(Main.CurrentSettings(), PreviewSize);
+  int w = size.width(), h = size.height();
   Img_Preview->setGeometry(PreviewLeft, PreviewTop, w, h);
   Img_RulHor_prev->setGeometry(PreviewLeft, PreviewTop + h + 1, w, RulerThickness);
   Img_RulVer_prev->setGeometry(PreviewLeft - 13, PreviewTop, RulerThickness, h);
@@ -608,15 +593,11 @@ void TFEinstellungen::showEvent(QShowEvent* event) {
 }
 
 bool TFEinstellungen::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
-    auto reason = static_cast<QFocusEvent*>(event)->reason();
-    // A box or another window taking the focus is not leaving the field.
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      if (watched == CB_PrevCurv)
-        FillControls();
-      else
-        ReadAndFill();
-    }
+  if (LeavesField(event)) {
+    if (watched == CB_PrevCurv)
+      FillControls();
+    else
+      ReadAndFill();
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -636,18 +617,8 @@ void TFEinstellungen::ReadAndFill() {
 
 void TFEinstellungen::AaLevelLeft(bool horizontal) {
   if (!Painter) return;
-  auto hor = static_cast<uint8_t>(SE_AA_hor->value()), ver = static_cast<uint8_t>(SE_AA_ver->value());
   // The method the bar shows, which a keyboard change has already moved.
-  int mode = TB_AA_Mode->value();
-  if (horizontal)
-    LimitAaLevelsKeeping(mode, hor, ver);
-  else
-    LimitAaLevelsKeeping(mode, ver, hor);
-  {
-    const QSignalBlocker b1(SE_AA_hor), b2(SE_AA_ver);
-    SE_AA_hor->setValue(hor);
-    SE_AA_ver->setValue(ver);
-  }
+  LimitAaSpinsKeeping(TB_AA_Mode->value(), SE_AA_hor, SE_AA_ver, horizontal);
   ReadAndFill();
 }
 
@@ -655,11 +626,7 @@ void TFEinstellungen::AaModeMoved() {
   if (!Painter) return;
   int mode = TB_AA_Mode->value();
   LB_AAMode->setText(Q(AaModeText(mode, true)));
-  auto hor = static_cast<uint8_t>(SE_AA_hor->value()), ver = static_cast<uint8_t>(SE_AA_ver->value());
-  ScaleAaLevelsToMode(mode, hor, ver);
-  const QSignalBlocker b1(SE_AA_hor), b2(SE_AA_ver);
-  SE_AA_hor->setValue(hor);
-  SE_AA_ver->setValue(ver);
+  ScaleAaSpinsToMode(mode, SE_AA_hor, SE_AA_ver);
 }
 
 void TFEinstellungen::DistortionFreeClicked() {

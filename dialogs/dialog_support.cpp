@@ -2,7 +2,10 @@
 
 #include <QAbstractSpinBox>
 #include <QLabel>
+#include <QFocusEvent>
 #include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QPushButton>
 #include <QPainter>
 #include <QPixmap>
 #include <QSpinBox>
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graph/graph_types.h"
 #include "platform/userdialog.h"
 #include "settings/aa_levels.h"
 
@@ -163,6 +167,57 @@ std::string AaModeText(int mode, bool withCap) {
   std::string text = names[m - 1];
   if (withCap) text += m == 1 ? " (max. 255xAA)" : " (max. 64xAA)";
   return text;
+}
+
+QSize PreviewSizeFor(const tGlobalSet& main, int side) {
+  int w = side, h = side;
+  if (main.DrawResX > 0 && main.DrawResY > 0) {
+    double r = static_cast<double>(main.DrawResX) / main.DrawResY;
+    if (r >= 1)
+      h = std::max(1, RoundToInt(side / r));
+    else
+      w = std::max(1, RoundToInt(side * r));
+  }
+  return QSize(w, h);
+}
+
+QPushButton* MakeActionButton(const char* name, const char* text, QWidget* parent) {
+  auto* b = new QPushButton(QString::fromUtf8(text), parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  b->setDefault(false);
+  return b;
+}
+
+namespace {
+
+void SetSpins(QSpinBox* hor, QSpinBox* ver, uint8_t h, uint8_t v) {
+  const QSignalBlocker b1(hor), b2(ver);
+  hor->setValue(h);
+  ver->setValue(v);
+}
+
+}  // namespace
+
+void LimitAaSpinsKeeping(int mode, QSpinBox* hor, QSpinBox* ver, bool horizontal) {
+  auto h = static_cast<uint8_t>(hor->value()), v = static_cast<uint8_t>(ver->value());
+  if (horizontal)
+    LimitAaLevelsKeeping(mode, h, v);
+  else
+    LimitAaLevelsKeeping(mode, v, h);
+  SetSpins(hor, ver, h, v);
+}
+
+void ScaleAaSpinsToMode(int mode, QSpinBox* hor, QSpinBox* ver) {
+  auto h = static_cast<uint8_t>(hor->value()), v = static_cast<uint8_t>(ver->value());
+  ScaleAaLevelsToMode(mode, h, v);
+  SetSpins(hor, ver, h, v);
+}
+
+bool LeavesField(const QEvent* event) {
+  if (event->type() != QEvent::FocusOut) return false;
+  auto reason = static_cast<const QFocusEvent*>(event)->reason();
+  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 bool EditPointCloud(QWidget* parent, int caller, std::string& text) {

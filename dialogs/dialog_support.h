@@ -16,6 +16,9 @@
 #include "settings/u_vtr_settings.h"
 
 class QAbstractSpinBox;
+class QEvent;
+class QPushButton;
+class QSpinBox;
 class QLabel;
 class QWidget;
 
@@ -94,6 +97,25 @@ tFuncSet ClampEntryForDialog(tFuncSet entry);
 /// The text of the method label: "ungepuffertes Tetragon" etc. for 1 to 4;
 /// with `withCap` followed by " (max. 255xAA)" or " (max. 64xAA)".
 std::string AaModeText(int mode, bool withCap);
+
+/// The preview's size for a main picture of DrawResX x DrawResY: `side`
+/// pixels along the longer direction, the other one round(side / r) or
+/// round(side * r) with r = DrawResX / DrawResY; a square without a picture.
+QSize PreviewSizeFor(const tGlobalSet& main, int side);
+
+/// A push button that is never a default button, so Enter in an edit never
+/// presses it.
+QPushButton* MakeActionButton(const char* name, const char* text, QWidget* parent);
+
+/// The level rules on the two level spin boxes: `LimitAaLevelsKeeping` for
+/// the box just left (`horizontal` or not), `ScaleAaLevelsToMode` after a
+/// change of method. The boxes are set without signals.
+void LimitAaSpinsKeeping(int mode, QSpinBox* hor, QSpinBox* ver, bool horizontal);
+void ScaleAaSpinsToMode(int mode, QSpinBox* hor, QSpinBox* ver);
+
+/// True for a focus-out that leaves a field for another one of the window;
+/// a message box or another window taking the focus does not count.
+bool LeavesField(const QEvent* event);
 
 /// Opens the point-cloud editor for `text` (caller 1: list editor, 2: settings
 /// dialog). True with the new term in `text` when the user finished it.

@@ -70,15 +70,6 @@ class tColourCellDelegate : public QStyledItemDelegate {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-QPushButton* MakeButton(const char* name, const char* text, QWidget* parent) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(name);
-  // No default button: Enter in an edit must not press "neu".
-  b->setAutoDefault(false);
-  b->setDefault(false);
-  return b;
-}
-
 QLineEdit* MakeEdit(const char* name, QWidget* parent) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
@@ -124,7 +115,7 @@ void TFFuncEdit::BuildForm() {
   LE_FuncText = MakeEdit("LE_FuncText", basic);
   LE_FuncText->setStyleSheet("QLineEdit { background: yellow; }");
   funcLabel->setBuddy(LE_FuncText);
-  SB_PEdit = MakeButton("SB_PEdit", "...", basic);
+  SB_PEdit = MakeActionButton("SB_PEdit", "...", basic);
   funcRow->addWidget(LE_FuncText, 1);
   funcRow->addWidget(SB_PEdit);
   basicLayout->addWidget(funcLabel);
@@ -137,7 +128,7 @@ void TFFuncEdit::BuildForm() {
   CB_Gradient = new QComboBox(colours);
   CB_Gradient->setObjectName("CB_Gradient");
   for (const char* item : GradientItems) CB_Gradient->addItem(QString::fromUtf8(item));
-  SB_RandomCol = MakeButton("SB_RandomCol", "Zufallfarben", colours);
+  SB_RandomCol = MakeActionButton("SB_RandomCol", "Zufallfarben", colours);
   colourLayout->addWidget(new QLabel(QString::fromUtf8("Farbe 1"), colours));
   colourLayout->addWidget(S_Col_1);
   colourLayout->addWidget(new QLabel(QString::fromUtf8("Farbe 2"), colours));
@@ -217,9 +208,9 @@ void TFFuncEdit::BuildForm() {
   Img_Preview->setObjectName("Img_Preview");
   Img_Preview->setFixedSize(PreviewSize, PreviewSize);
   side->addWidget(Img_Preview, 0, Qt::AlignHCenter);
-  SB_OK = MakeButton("SB_OK", "übernehmen", this);
-  SpeedButton5 = MakeButton("SpeedButton5", "neu", this);
-  SB_del = MakeButton("SB_del", "entf", this);
+  SB_OK = MakeActionButton("SB_OK", "übernehmen", this);
+  SpeedButton5 = MakeActionButton("SpeedButton5", "neu", this);
+  SB_del = MakeActionButton("SB_del", "entf", this);
   SB_OK->setEnabled(false);
   SB_del->setEnabled(false);
   auto* buttons = new QHBoxLayout;
@@ -333,14 +324,10 @@ bool TFFuncEdit::eventFilter(QObject* watched, QEvent* event) {
     // Moving through the table by keyboard shows the entry as a click does,
     // so "übernehmen" never replaces an entry other than the one shown.
     if (event->type() == QEvent::KeyRelease && SelectedRow >= 1) SelectRow(SelectedRow);
-  } else if (event->type() == QEvent::FocusOut) {
-    auto reason = static_cast<QFocusEvent*>(event)->reason();
-    // A box or another window taking the focus is not leaving the field.
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      QWidget* next = QApplication::focusWidget();
-      bool withinInterval = (watched == E_Xmin || watched == E_Xmax) && (next == E_Xmin || next == E_Xmax);
-      if (!withinInterval) ReadAndShow();
-    }
+  } else if (LeavesField(event)) {
+    QWidget* next = QApplication::focusWidget();
+    bool withinInterval = (watched == E_Xmin || watched == E_Xmax) && (next == E_Xmin || next == E_Xmax);
+    if (!withinInterval) ReadAndShow();
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -519,16 +506,7 @@ void TFFuncEdit::FillGrid() {
 
 void TFFuncEdit::SetPreview(bool on) {
   if (on) {
-    const tGlobalSet& cur = Main.CurrentSettings();
-    int w = PreviewSize, h = PreviewSize;
-    if (cur.DrawResX > 0 && cur.DrawResY > 0) {
-      double r = static_cast<double>(cur.DrawResX) / cur.DrawResY;
-      if (r >= 1)
-        h = std::max(1, RoundToInt(PreviewSize / r));
-      else
-        w = std::max(1, RoundToInt(h * r));
-    }
-    Img_Preview->setFixedSize(w, h);
+    Img_Preview->setFixedSize(PreviewSizeFor(Main.CurrentSettings(), PreviewSize));
     if (!Painter) Painter = MakePreviewPainter();
   } else {
     Painter.reset();
@@ -588,17 +566,7 @@ void TFFuncEdit::OptionsFromChecks() {
 }
 
 void TFFuncEdit::AaLevelLeft(bool horizontal) {
-  auto hor = static_cast<uint8_t>(SE_AA_hor->value()), ver = static_cast<uint8_t>(SE_AA_ver->value());
-  int mode = TB_AA_Mode_Fedit->value();
-  if (horizontal)
-    LimitAaLevelsKeeping(mode, hor, ver);
-  else
-    LimitAaLevelsKeeping(mode, ver, hor);
-  {
-    const QSignalBlocker b1(SE_AA_hor), b2(SE_AA_ver);
-    SE_AA_hor->setValue(hor);
-    SE_AA_ver->setValue(ver);
-  }
+  LimitAaSpinsKeeping(TB_AA_Mode_Fedit->value(), SE_AA_hor, SE_AA_ver, horizontal);
   ReadAndShow();
 }
 
@@ -606,11 +574,7 @@ void TFFuncEdit::AaModeMoved() {
   int mode = TB_AA_Mode_Fedit->value();
   LB_AA_Mode_Fedit->setText(Q(AaModeText(mode, mode != 1)));
   // The method the bar shows, whether or not the preview is on.
-  auto hor = static_cast<uint8_t>(SE_AA_hor->value()), ver = static_cast<uint8_t>(SE_AA_ver->value());
-  ScaleAaLevelsToMode(mode, hor, ver);
-  const QSignalBlocker b1(SE_AA_hor), b2(SE_AA_ver);
-  SE_AA_hor->setValue(hor);
-  SE_AA_ver->setValue(ver);
+  ScaleAaSpinsToMode(mode, SE_AA_hor, SE_AA_ver);
 }
 
 void TFFuncEdit::ChooseShapeColour(tColourShape* shape) {
