@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -120,8 +121,15 @@ TEST_F(SettingsDialogTest, FillThenReadKeepsEveryFieldOfRandomValidSettings) {
 
 TEST_F(SettingsDialogTest, OkWithoutChangesMovesBlurToTheBarsValueAndAppliesOnce) {
   Open();
-  Click("SB_Ok");
-  C<QPushButton>("SB_Ok")->click();  // a second click finds the dialog applied
+  // A second click waiting in the event queue is met while "Ok" processes
+  // pending events; it must not apply again.
+  QPushButton* ok = C<QPushButton>("SB_Ok");
+  QPointF at = QRectF(ok->rect()).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(ok, new QMouseEvent(type, at, ok->mapToGlobal(at), Qt::LeftButton,
+                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                    Qt::NoModifier));
+  ok->click();
   tGlobalSet want;
   want.unsharpnes = TFEinstellungen::BlurOfPosition(37);
   EXPECT_NEAR(Main.Current.unsharpnes, 0.11205, 5e-6);
