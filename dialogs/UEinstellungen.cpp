@@ -485,21 +485,27 @@ QWidget* TFEinstellungen::BuildCoordinatePage() {
   layout->addWidget(distortion, 0, 1);
 
   auto* density = new QGroupBox(QString::fromUtf8("Einteilung"), page);
-  auto* densityLayout = new QFormLayout(density);
-  densityLayout->addRow(QString::fromUtf8("Gitterdichte in x:"),
-                        BindNumberEdit("E_GridDens_x", &S::GridDensX, DensityEdits, density));
-  densityLayout->addRow(QString::fromUtf8("Gitterdichte in y:"),
-                        BindNumberEdit("E_GridDens_y", &S::GridDensY, DensityEdits, density));
-  densityLayout->addRow(QString::fromUtf8("Linealdichte in x:"),
-                        BindNumberEdit("E_RulDensX", &S::RulDensX, DensityEdits, density));
-  densityLayout->addRow(QString::fromUtf8("Linealdichte in y:"),
-                        BindNumberEdit("E_RulDensY", &S::RulDensY, DensityEdits, density));
-  densityLayout->addRow(QString::fromUtf8("Pins pro Gitterlinie in x:"),
-                        BindNumberEdit("E_PinDens_x", &S::PinSubDensX, DensityEdits, density));
-  densityLayout->addRow(QString::fromUtf8("Pins pro Gitterlinie in y:"),
-                        BindNumberEdit("E_PinDens_y", &S::PinSubDensY, DensityEdits, density));
+  auto* densityLayout = new QGridLayout(density);
+  const struct {
+    const char* Text;
+    const char* NameX;
+    double S::*FieldX;
+    const char* NameY;
+    double S::*FieldY;
+  } densities[] = {
+      {"Gitterdichte in x:", "E_GridDens_x", &S::GridDensX, "E_GridDens_y", &S::GridDensY},
+      {"Linealdichte in x:", "E_RulDensX", &S::RulDensX, "E_RulDensY", &S::RulDensY},
+      {"Pins pro Gitterlinie in x:", "E_PinDens_x", &S::PinSubDensX, "E_PinDens_y", &S::PinSubDensY},
+  };
+  int densityRow = 0;
+  for (const auto& d : densities) {
+    densityLayout->addWidget(new QLabel(QString::fromUtf8(d.Text), density), densityRow, 0);
+    densityLayout->addWidget(BindNumberEdit(d.NameX, d.FieldX, DensityEdits, density), densityRow, 1);
+    densityLayout->addWidget(new QLabel(QString::fromUtf8("y:"), density), densityRow, 2);
+    densityLayout->addWidget(BindNumberEdit(d.NameY, d.FieldY, DensityEdits, density), densityRow++, 3);
+  }
   CB_dynamicGrid = BindCheck("CB_dynamicGrid", "dynamische Dichteanpassung", &S::DynamicGrid, density);
-  densityLayout->addRow(CB_dynamicGrid);
+  densityLayout->addWidget(CB_dynamicGrid, densityRow, 0, 1, 4);
   layout->addWidget(density, 1, 0);
 
   auto* axes = new QWidget(page);

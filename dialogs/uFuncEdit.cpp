@@ -234,6 +234,9 @@ void TFFuncEdit::BuildForm() {
   pal.setColor(QPalette::AlternateBase, ToQColor(AlternateRowColour));
   SG_Func->setPalette(pal);
   SG_Func->setItemDelegateForColumn(colColour, new tColourCellDelegate(SG_Func));
+  SG_Func->horizontalHeader()->setStretchLastSection(true);
+  const int widths[] = {40, 220, 50, 40, 60, 60, 60, 45, 60, 45};
+  for (int c = 0; c < 10; ++c) SG_Func->setColumnWidth(c, widths[c]);
   root->addWidget(SG_Func, 1);
   resize(820, 560);
 }
