@@ -226,7 +226,7 @@ void TFEinstellungen::BuildForm() {
   for (const char* f : PreviewFunctions) CB_PrevCurv->addItem(QString::fromUtf8(f));
   CB_PrevCurv->setCurrentIndex(0);
   CB_PrevCurv->setGeometry(PreviewLeft, 30, 180, 26);
-  SB_PEdit = MakeActionButton("SB_PEdit", "...", this);
+  SB_PEdit = NewButton(this, "SB_PEdit", "...");
   SB_PEdit->setGeometry(PreviewLeft + 184, 30, 30, 26);
   CB_PrevCurv->installEventFilter(this);
   connect(CB_PrevCurv, &QComboBox::activated, this, [this] {
@@ -561,7 +561,7 @@ QWidget* TFEinstellungen::BuildActions() {
       {"SB_SaveSet", "Set speichern unter", &TFEinstellungen::SaveSetAs},
   };
   for (const auto& a : actions) {
-    QPushButton* b = MakeActionButton(a.Name, a.Text, box);
+    QPushButton* b = NewButton(box, a.Name, a.Text);
     auto action = a.Action;
     connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
     layout->addWidget(b);
@@ -586,9 +586,7 @@ void TFEinstellungen::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (Shown) return;
   Shown = true;
-  QFont f = font();
-  f.setPointSize(9);
-  setFont(f);
+  SetFontSize9(*this);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(240, 240, 240));
   setPalette(pal);
@@ -817,7 +815,7 @@ void TFEinstellungen::Ok() {
   Main.SettingsObject().PushHistory(!Main.ListSourceSelected(), Main.CurrentSettings());
   Main.CurrentSettings() = Working;
   QPalette busy = palette();
-  busy.setColor(QPalette::Window, ToQColor(0x008000));
+  busy.setColor(QPalette::Window, ColourFromBGR(0x008000));
   setPalette(busy);
   setAutoFillBackground(true);
   repaint();

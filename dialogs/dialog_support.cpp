@@ -21,8 +21,6 @@
 #include "dialogs/UPointEdit.h"
 #endif
 
-QColor ToQColor(int32_t colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
-
 int32_t FromQColor(const QColor& colour) {
   return static_cast<int32_t>((colour.red() & 0xFF) | ((colour.green() & 0xFF) << 8) |
                               ((colour.blue() & 0xFF) << 16));
@@ -48,7 +46,7 @@ void tColourShape::mouseReleaseEvent(QMouseEvent* event) {
 void tColourShape::paintEvent(QPaintEvent* event) {
   {
     QPainter p(this);
-    p.fillRect(rect(), ToQColor(Value));
+    p.fillRect(rect(), ColourFromBGR(Value));
   }
   QFrame::paintEvent(event);
 }
@@ -179,14 +177,6 @@ QSize PreviewSizeFor(const tGlobalSet& main, int side) {
       w = std::max(1, RoundToInt(side * r));
   }
   return QSize(w, h);
-}
-
-QPushButton* MakeActionButton(const char* name, const char* text, QWidget* parent) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  b->setDefault(false);
-  return b;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/dialog_helpers.h"
 #include "settings/uFunclistDB.h"
 #include "settings/u_vtr_settings.h"
 
@@ -22,8 +23,7 @@ class QSpinBox;
 class QLabel;
 class QWidget;
 
-/// $00BBGGRR <-> QColor.
-QColor ToQColor(int32_t colour);
+/// QColor -> $00BBGGRR (the other way is ColourFromBGR of dialog_helpers.h).
 int32_t FromQColor(const QColor& colour);
 
 /// A filled rectangle showing one colour; emits Released on a left mouse-up.
@@ -102,10 +102,6 @@ std::string AaModeText(int mode, bool withCap);
 /// pixels along the longer direction, the other one round(side / r) or
 /// round(side * r) with r = DrawResX / DrawResY; a square without a picture.
 QSize PreviewSizeFor(const tGlobalSet& main, int side);
-
-/// A push button that is never a default button, so Enter in an edit never
-/// presses it.
-QPushButton* MakeActionButton(const char* name, const char* text, QWidget* parent);
 
 /// The level rules on the two level spin boxes: `LimitAaLevelsKeeping` for
 /// the box just left (`horizontal` or not), `ScaleAaLevelsToMode` after a

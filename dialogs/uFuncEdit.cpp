@@ -53,7 +53,7 @@ class tColourCellDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QVariant c1 = index.data(RoleColour1);
     if (!c1.isValid()) return QStyledItemDelegate::paint(painter, option, index);
-    QColor from = ToQColor(c1.toInt()), to = ToQColor(index.data(RoleColour2).toInt());
+    QColor from = ColourFromBGR(c1.toInt()), to = ColourFromBGR(index.data(RoleColour2).toInt());
     QRectF r = QRectF(option.rect).adjusted(1, 1, -1, -1);
     int grad = index.data(RoleGradient).toInt();
     if (grad == 0 || grad == 1) {
@@ -115,7 +115,7 @@ void TFFuncEdit::BuildForm() {
   LE_FuncText = MakeEdit("LE_FuncText", basic);
   LE_FuncText->setStyleSheet("QLineEdit { background: yellow; }");
   funcLabel->setBuddy(LE_FuncText);
-  SB_PEdit = MakeActionButton("SB_PEdit", "...", basic);
+  SB_PEdit = NewButton(basic, "SB_PEdit", "...");
   funcRow->addWidget(LE_FuncText, 1);
   funcRow->addWidget(SB_PEdit);
   basicLayout->addWidget(funcLabel);
@@ -128,7 +128,7 @@ void TFFuncEdit::BuildForm() {
   CB_Gradient = new QComboBox(colours);
   CB_Gradient->setObjectName("CB_Gradient");
   for (const char* item : GradientItems) CB_Gradient->addItem(QString::fromUtf8(item));
-  SB_RandomCol = MakeActionButton("SB_RandomCol", "Zufallfarben", colours);
+  SB_RandomCol = NewButton(colours, "SB_RandomCol", "Zufallfarben");
   colourLayout->addWidget(new QLabel(QString::fromUtf8("Farbe 1"), colours));
   colourLayout->addWidget(S_Col_1);
   colourLayout->addWidget(new QLabel(QString::fromUtf8("Farbe 2"), colours));
@@ -208,9 +208,9 @@ void TFFuncEdit::BuildForm() {
   Img_Preview->setObjectName("Img_Preview");
   Img_Preview->setFixedSize(PreviewSize, PreviewSize);
   side->addWidget(Img_Preview, 0, Qt::AlignHCenter);
-  SB_OK = MakeActionButton("SB_OK", "übernehmen", this);
-  SpeedButton5 = MakeActionButton("SpeedButton5", "neu", this);
-  SB_del = MakeActionButton("SB_del", "entf", this);
+  SB_OK = NewButton(this, "SB_OK", "übernehmen");
+  SpeedButton5 = NewButton(this, "SpeedButton5", "neu");
+  SB_del = NewButton(this, "SB_del", "entf");
   SB_OK->setEnabled(false);
   SB_del->setEnabled(false);
   auto* buttons = new QHBoxLayout;
@@ -231,7 +231,7 @@ void TFFuncEdit::BuildForm() {
   SG_Func->setSelectionMode(QAbstractItemView::SingleSelection);
   SG_Func->setAlternatingRowColors(true);
   QPalette pal = SG_Func->palette();
-  pal.setColor(QPalette::AlternateBase, ToQColor(AlternateRowColour));
+  pal.setColor(QPalette::AlternateBase, ColourFromBGR(AlternateRowColour));
   SG_Func->setPalette(pal);
   SG_Func->setItemDelegateForColumn(colColour, new tColourCellDelegate(SG_Func));
   SG_Func->horizontalHeader()->setStretchLastSection(true);
@@ -339,9 +339,7 @@ void TFFuncEdit::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (Shown) return;
   Shown = true;
-  QFont f = font();
-  f.setPointSize(9);
-  setFont(f);
+  SetFontSize9(*this);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(240, 240, 240));
   setPalette(pal);

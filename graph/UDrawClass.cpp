@@ -248,6 +248,9 @@ void tDrawClass::DrawRuler(QImage& bmp, bool horizontal) const {
   // Background.
   if (s.RulerMode == 1) {
     FillRect(bmp, 0, 0, bmp.width() - 1, bmp.height() - 1, s.RulBgrdCol);
+  } else if (bmp.width() > UINT16_MAX || bmp.height() > UINT16_MAX) {
+    // larger than any picture the model describes: plain background
+    FillRect(bmp, 0, 0, bmp.width() - 1, bmp.height() - 1, s.BgrdGrad == 0 && horizontal ? s.bgrdCol2 : s.bgrdCol);
   } else {
     tGlobalSet g = s;
     g.DrawResX = static_cast<uint16_t>(bmp.width());

@@ -58,7 +58,7 @@ struct tThreadGroup {
   std::vector<std::unique_ptr<tGraphCom>> Threads;
   ~tThreadGroup() {
     for (auto& t : Threads) t->RequestStop();
-    for (auto& t : Threads) t->wait();
+    for (auto& t : Threads) t->Join();
   }
 };
 
@@ -125,7 +125,7 @@ void ComputeCurveWith(tNumerik& numerik, tPointCloud& points, tFuncStats& stats,
     }
     for (int i = 0; i < n; ++i) {
       tGraphCom& t = *group.Threads[i];
-      t.wait();
+      t.Join();
       results[i] = std::move(t.GetPixels());
       stats.Threads[i] = t.GetStats();
       stats.Pixels += static_cast<int64_t>(results[i].size());

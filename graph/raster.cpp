@@ -112,8 +112,9 @@ void tCurveRaster::SetupSlice(uint8_t index, double min, double max, const tGlob
       first = 0;
     }
   }
-  first = std::clamp<int64_t>(first, 0, g.DrawResX);
-  cols = std::clamp<int64_t>(cols, 0, g.DrawResX - first);
+  const int64_t lastColumn = std::min<int64_t>(g.DrawResX, MaxPixelPosition + 1);
+  first = std::clamp<int64_t>(first, 0, lastColumn);
+  cols = std::clamp<int64_t>(cols, 0, lastColumn - first);
   SliceFirstColumn = static_cast<int32_t>(first);
   SliceColumns = static_cast<uint16_t>(cols);
   ResetPixelIndex();
@@ -122,7 +123,7 @@ void tCurveRaster::SetupSlice(uint8_t index, double min, double max, const tGlob
 
 void tCurveRaster::ResetPixelIndex() {
   const int64_t t0 = MicroClock();
-  PixelIndex.Reset(SliceColumns, Settings.DrawResY);
+  PixelIndex.Reset(SliceColumns, RowHi());
   t_init = MillisSince(t0);
 }
 
@@ -224,6 +225,16 @@ tCurveRaster::tSample tCurveRaster::TermSample(double x, double yLimit) {
   return s;
 }
 
+bool tCurveRaster::BeginRaster(uint8_t jobKind, double w, bool buffered) {
+  Buffered = buffered;
+  const int levelH = Settings.AA_Level_hor, levelV = Settings.AA_Level_ver;
+  SubX.resize(levelH);
+  SubY.resize(levelV);
+  for (int j = 0; j < levelH; ++j) SubX[j] = static_cast<double>(j) / levelH + (0.5 / levelH - 0.5);
+  for (int k = 0; k < levelV; ++k) SubY[k] = static_cast<double>(k) / levelV + (0.5 / levelV - 0.5);
+  return CanEvaluate(jobKind) && (jobKind == jkPoints || w > 0);
+}
+
 bool tCurveRaster::CanEvaluate(uint8_t jobKind) const {
   if (jobKind == jkPoints) return Points && !Points->empty();
   return Kernel && Kernel->PlotTerm && Kernel->GetError() == 0;
@@ -239,7 +250,7 @@ int32_t tCurveRaster::PixelAt(int c, int r, bool& isNew) {
     idx = static_cast<int32_t>(Pixels.size());
     Pixels.push_back(tPix{static_cast<int16_t>(c), static_cast<int16_t>(r), 0});
     Coverage.push_back(0);
-    if (Settings.AA_Mode != 1) {
+    if (Buffered) {
       if (FullCoverage() <= 32)
         Masks32.push_back(0);
       else

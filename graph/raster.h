@@ -6,6 +6,7 @@
 // reads are the point cloud (shared, read-only) and the stop flag.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,8 @@ inline constexpr int MaxThreadCount = 32;
 inline constexpr double MaxCurveWidth = 64.0;
 /// Smallest step in pixels; the settings dialog's smallest is about 1e-4.
 inline constexpr double MinUnsharpnes = 5e-5;
+/// Largest column or row a tPix can hold.
+inline constexpr int MaxPixelPosition = 32767;
 /// Pixel rows beyond the picture to which a sample's y is clamped.
 inline constexpr double TetragonYLimit = 800.0;
 inline constexpr double BufferedYLimit = 1500.0;
@@ -146,11 +149,21 @@ class tCurveRaster {
   class tWalk;
   friend class tWalk;
 
-  // Writable window: columns [ColLo, ColHi), rows [0, DrawResY).
+  // Writable window: columns [ColLo, ColHi), rows [0, RowHi()). Pixel
+  // positions are 16-bit, so a picture taller than 32767 rows is drawn in its
+  // top 32767 rows only (and the columns likewise, in SetupSlice).
   int ColLo() const { return SliceFirstColumn; }
   int ColHi() const { return SliceFirstColumn + SliceColumns; }
+  int RowHi() const { return std::min<int>(Settings.DrawResY, MaxPixelPosition + 1); }
+  // Set by the buffered methods: new pixels get a mask too.
+  bool Buffered = false;
   bool Visible(const tSample& s) const { return s.Y > -41 && s.Y < Settings.DrawResY + 40; }
   bool CanEvaluate(uint8_t jobKind) const;
+  /// Start of every rasterizer: the subsample offsets for the levels, and
+  /// whether there is anything to sample with the step w (world units).
+  bool BeginRaster(uint8_t jobKind, double w, bool buffered);
+  // Subsample offsets from the pixel centre, per level index.
+  std::vector<double> SubX, SubY;
   tSample PointSample(size_t i, double yLimit) const;
   tSample TermSample(double x, double yLimit);
   /// Pixel index of (c, r) in the window; appends a new pixel when untouched.

@@ -27,7 +27,7 @@ void tCurveRaster::StampBuffered(int c0, int c1, int r0, int r1, double hw, tCen
   c0 = std::max(c0, ColLo());
   c1 = std::min(c1, ColHi() - 1);
   r0 = std::max(r0, 0);
-  r1 = std::min(r1, Settings.DrawResY - 1);
+  r1 = std::min(r1, RowHi() - 1);
   const int levelH = Settings.AA_Level_hor, levelV = Settings.AA_Level_ver, full = levelH * levelV;
   const bool wide = full > 32;
   const uint64_t allBits = full >= 64 ? ~uint64_t(0) : (uint64_t(1) << full) - 1;
@@ -48,11 +48,11 @@ void tCurveRaster::StampBuffered(int c0, int c1, int r0, int r1, double hw, tCen
         mask = allBits;
       } else {
         for (int j = 0; j < levelH; ++j) {
-          const double sx = c + static_cast<double>(j) / levelH + (0.5 / levelH - 0.5);
+          const double sx = c + SubX[j];
           for (int k = 0; k < levelV; ++k) {
             const uint64_t bit = uint64_t(1) << static_cast<uint8_t>(j * levelV + k);
             if (mask & bit) continue;
-            const double sy = r + static_cast<double>(k) / levelV + (0.5 / levelV - 0.5);
+            const double sy = r + SubY[k];
             if (inside(sx, sy)) {
               mask |= bit;
               ++count;
@@ -132,13 +132,10 @@ void tCurveRaster::StampBand(const tSample& q, const tSample& p, double hw, bool
 
 void tCurveRaster::BufferedWalk(uint8_t jobKind, int method) {
   const int64_t t0 = MicroClock();
-  if (!CanEvaluate(jobKind)) {
-    Finish(jobKind, t0);
-    return;
-  }
   const tGlobalSet& g = Settings;
   const double hw = g.CurvWidth * 0.5;
   const double w = g.unsharpnes / ScaleX;
+  if (!BeginRaster(jobKind, w, true)) return Finish(jobKind, t0);
   const double lead = 3 * hw / ScaleX;
   // The hexagon always runs on beyond the slice; the round methods end with a
   // cap where the curve's interval ends inside the view.
@@ -162,7 +159,7 @@ void tCurveRaster::BufferedWalk(uint8_t jobKind, int method) {
   }
 
   const double startedAt = SliceStartX + hw / ScaleX;
-  bool started = false, capQPending = true;
+  bool started = false, capQPending = true, anyUsed = false;
   tSample q, p;
   if (!walk.Next(q)) return Finish(jobKind, t0);
   taken = 1;
@@ -170,10 +167,12 @@ void tCurveRaster::BufferedWalk(uint8_t jobKind, int method) {
     ++taken;
     const bool finalSample = jobKind == jkPoints ? taken >= pointCount : p.WorldX >= bound;
     // Very short segments merge into the next one, except the final one,
-    // which must reach the end.
+    // which must reach the end (and which is at least a disc when nothing
+    // else was drawn).
     const bool used = std::fabs(p.Y - q.Y) > 0.67 || p.X - q.X > 0.67 || hw > 1.95 ||
-                      (finalSample && (p.X != q.X || p.Y != q.Y));
+                      (finalSample && (p.X != q.X || p.Y != q.Y || !anyUsed));
     if (!used) continue;
+    anyUsed = true;
     bool capQ = false, capP = false;
     if (method == bmRoundRect) {
       const bool nowStarted = jobKind == jkPoints || p.WorldX >= startedAt;

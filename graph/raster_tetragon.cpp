@@ -44,30 +44,24 @@ double LineSlope(tPt a, tPt b) {
 
 void tCurveRaster::RasterTetragon(uint8_t jobKind) {
   const int64_t t0 = MicroClock();
-  if (!CanEvaluate(jobKind)) {
-    Finish(jobKind, t0);
-    return;
-  }
   const tGlobalSet& g = Settings;
   const double hw = g.CurvWidth * 0.5;
   const int levelH = g.AA_Level_hor, levelV = g.AA_Level_ver, full = levelH * levelV;
-  std::vector<double> subX(levelH), subY(levelV);
-  for (int j = 0; j < levelH; ++j) subX[j] = static_cast<double>(j) / levelH + (0.5 / levelH - 0.5);
-  for (int k = 0; k < levelV; ++k) subY[k] = static_cast<double>(k) / levelV + (0.5 / levelV - 0.5);
-
   const bool adaptive = jobKind == jkTerm && g.unsharpnes == 0;
   double w = adaptive ? 0.025 / ScaleX : g.unsharpnes / ScaleX;
+  if (!BeginRaster(jobKind, w, false)) return Finish(jobKind, t0);
   const double lead = 3 * hw / ScaleX;
   const double start = SliceStartX - lead, bound = SliceEndX + lead;
 
   // Samples: points in order, a fixed-step walk, or single evaluations for
   // the adaptive step.
-  const int64_t kFirst = jobKind == jkIntegral ? -tWalk::StepsTo(start, SliceStartX, w) : 0;
-  const double anchor = jobKind == jkIntegral ? SliceStartX : start;
-  // One sample past the first at or beyond the bound: the last quadrilateral
-  // then reaches the bound.
-  const int64_t kLast = tWalk::StepsTo(anchor, bound, w) + 1;
-  tWalk walk(*this, jobKind, anchor, w, kFirst, kLast, TetragonYLimit);
+  // Fixed steps run on the grid SliceStartX + k*w from the first position at
+  // or before the start, so slices whose width is a multiple of the step
+  // sample the same points. One sample beyond the first at or past the
+  // bound: the last quadrilateral then reaches the bound.
+  const int64_t kFirst = -tWalk::StepsTo(start, SliceStartX, w);
+  const int64_t kLast = tWalk::StepsTo(SliceStartX, bound, w) + 1;
+  tWalk walk(*this, jobKind, SliceStartX, w, kFirst, kLast, TetragonYLimit);
   double x = start;
   auto next = [&](tSample& s) -> bool {
     if (!adaptive) return walk.Next(s);
@@ -108,7 +102,7 @@ void tCurveRaster::RasterTetragon(uint8_t jobKind) {
       const int c0 = std::max(RoundToInt(std::min(n1.U.X, n1.L.X)), ColLo());
       const int c1 = std::min(RoundToInt(std::max(n2.U.X, n2.L.X)), ColHi() - 1);
       const int r0 = std::max(RoundToInt(std::min(n1.L.Y, n2.L.Y)), 0);
-      const int r1 = std::min(RoundToInt(std::max(n1.U.Y, n2.U.Y)), g.DrawResY - 1);
+      const int r1 = std::min(RoundToInt(std::max(n1.U.Y, n2.U.Y)), RowHi() - 1);
       const bool testPrev = !first && !last;
       auto inside = [&](double sx, double sy) {
         if (!(sy < n1.U.Y + eU * (sx - n1.U.X)) || !(sy > n1.L.Y + eL * (sx - n1.L.X))) return false;
@@ -127,7 +121,7 @@ void tCurveRaster::RasterTetragon(uint8_t jobKind) {
             count = full;
           } else {
             for (int j = 0; j < levelH; ++j)
-              for (int k = 0; k < levelV; ++k) count += inside(c + subX[j], r + subY[k]);
+              for (int k = 0; k < levelV; ++k) count += inside(c + SubX[j], r + SubY[k]);
           }
           if (count <= 0) continue;
           bool isNew;

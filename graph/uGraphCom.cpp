@@ -25,7 +25,12 @@ tGraphCom::tGraphCom(bool CreateSuspended, uint8_t Index, std::shared_ptr<const 
 
 tGraphCom::~tGraphCom() {
   RequestStop();
+  Join();
+}
+
+void tGraphCom::Join() {
   wait();
+  (void)Done.load(std::memory_order_acquire);
 }
 
 void tGraphCom::SetIntegralStart(double value) {
@@ -62,6 +67,7 @@ void tGraphCom::run() {
     Masks32.clear();
     Masks64.clear();
   }
+  Done.store(true, std::memory_order_release);
 }
 
 tThreadstats tGraphCom::GetStats() const {

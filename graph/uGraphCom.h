@@ -46,10 +46,15 @@ class tGraphCom : public QThread, public tCurveRaster {
   bool Failed() const { return ExecuteFailed; }
   /// Makes a running Execute stop soon (its pixels so far are kept).
   void RequestStop() { StopFlag.store(true, std::memory_order_relaxed); }
+  /// Waits for the thread to end. Read the results only after this: besides
+  /// the wait it pairs with the release at the end of run(), an ordering the
+  /// race checker sees (it does not look inside Qt's wait).
+  void Join();
 
  protected:
   void run() override;
 
  private:
   bool ExecuteFailed = false;
+  std::atomic<bool> Done{false};
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -233,6 +234,38 @@ TEST(Draw, DynamicGridReplacesGridAndRulerDensities) {
   EXPECT_DOUBLE_EQ(d.Settings.GridDensX, 2);
   EXPECT_DOUBLE_EQ(d.Settings.RulDensX, 2);
   EXPECT_DOUBLE_EQ(d.Settings.GridDensY, d.NiceGridDensity(false));
+}
+
+TEST(Draw, DegenerateSizesAndViewsDrawWithoutFault) {
+  const double nan = std::nan("");
+  struct {
+    int w, h;
+    double xmin, xmax, ymin, ymax;
+  } cases[] = {{0, 0, -5, 5, -5, 5},     {1, 1, -5, 5, -5, 5},         {3, 2, 1, 1, -1, 1},
+               {40, 30, 5, -5, -5, 5},   {40, 30, nan, 5, -5, nan},    {40, 30, -1e308, 1e308, -1e308, 1e308},
+               {40, 30, 1e300, 1e300 * 1.0000001, -1e-300, 1e-300}};
+  for (const auto& c : cases) {
+    tGlobalSet s = Small(c.w, c.h);
+    s.xmin = c.xmin;
+    s.xmax = c.xmax;
+    s.ymin = c.ymin;
+    s.ymax = c.ymax;
+    s.AxisSign = true;
+    s.statistics = true;
+    s.TermOut = 0;
+    s.DynamicGrid = true;
+    s.UseUsrDefUnits = true;
+    s.DrwUSingRul = true;
+    s.UnitSignX = "e";
+    s.UnitValueX = 0;
+    tDrawClass d;
+    d.SetSingleFunction("sin(x)", s);
+    QImage img;
+    d.Draw(img);
+    EXPECT_EQ(img.width(), c.w);
+    QImage hor(c.w, 12, QImage::Format_RGB888), ver(12, c.h, QImage::Format_RGB888), icon(12, 12, QImage::Format_RGB888);
+    d.DrawRulers(hor, ver, icon);
+  }
 }
 
 TEST(Overlay, StatisticsTextUsesSmallestAndLargestPerThread) {

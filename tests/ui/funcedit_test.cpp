@@ -11,8 +11,10 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "dialog_fakes.h"
+#include "dialogs/UPointEdit.h"
 #include "dialogs/uFuncEdit.h"
 #include "platform/random.h"
 #include "platform/textfile.h"
@@ -505,6 +507,23 @@ TEST_F(FuncEditTest, NewListClearsStoreAndListHistory) {
   EXPECT_EQ(Main.Store.Count(), 0);
   EXPECT_EQ(Main.SettingsObj.HistoryCount(false), 0);
   EXPECT_EQ(C<QTableWidget>("SG_Func")->rowCount(), 0);
+}
+
+TEST_F(FuncEditTest, PointEditorResultGoesIntoTheTermField) {
+  Open();
+  QLineEdit* term = C<QLineEdit>("LE_FuncText");
+  term->setText("pointcloud(3|1;1|2;s;l)");
+  std::string seen;
+  // The point editor runs modally; finish it once it is up.
+  QTimer::singleShot(0, [&seen] {
+    auto* editor = qobject_cast<TFPointEdit*>(QApplication::activeModalWidget());
+    ASSERT_NE(editor, nullptr);
+    seen = editor->Points().size() == 2 ? "two points" : "wrong points";
+    editor->findChild<QPushButton*>("SB_Ready")->click();
+  });
+  Click("SB_PEdit");
+  EXPECT_EQ(seen, "two points");
+  EXPECT_EQ(term->text(), "PointCloud(1|2;3|1;s;l)");
 }
 
 TEST_F(FuncEditTest, RandomColoursAndColourDialogReachTheEntry) {
