@@ -252,23 +252,29 @@ QWidget* TFEinstellungen::BuildColourPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
 
-  auto* bgrd = new QGroupBox(QString::fromUtf8("Hintergrund"), page);
-  auto* bgrdLayout = new QGridLayout(bgrd);
-  bgrdLayout->addWidget(new QLabel(QString::fromUtf8("Farbe 1"), bgrd), 0, 0);
-  bgrdLayout->addWidget(BindColour("S_bgrdCol", &S::bgrdCol, bgrd), 0, 1);
-  bgrdLayout->addWidget(new QLabel(QString::fromUtf8("Farbe 2"), bgrd), 0, 2);
-  bgrdLayout->addWidget(BindColour("S_bgrd2Col", &S::bgrdCol2, bgrd), 0, 3);
-  bgrdLayout->addWidget(BindGradient("CB_grad_bgrd", &S::BgrdGrad, bgrd), 0, 4);
-  layout->addWidget(bgrd);
-
-  auto* curve = new QGroupBox(QString::fromUtf8("Funktion"), page);
-  auto* curveLayout = new QGridLayout(curve);
-  curveLayout->addWidget(new QLabel(QString::fromUtf8("Farbe 1"), curve), 0, 0);
-  curveLayout->addWidget(BindColour("S_CurvCol", &S::CurvCol, curve), 0, 1);
-  curveLayout->addWidget(new QLabel(QString::fromUtf8("Farbe 2"), curve), 0, 2);
-  curveLayout->addWidget(BindColour("S_CurvCol2", &S::CurvCol2, curve), 0, 3);
-  curveLayout->addWidget(BindGradient("CB_grad_func", &S::CurvGrad, curve), 0, 4);
-  layout->addWidget(curve);
+  // Two colours and their gradient, for the background and for the curve.
+  const struct {
+    const char* Caption;
+    const char* Shape1;
+    int32_t S::*Colour1;
+    const char* Shape2;
+    int32_t S::*Colour2;
+    const char* Combo;
+    int8_t S::*Gradient;
+  } pairs[] = {
+      {"Hintergrund", "S_bgrdCol", &S::bgrdCol, "S_bgrd2Col", &S::bgrdCol2, "CB_grad_bgrd", &S::BgrdGrad},
+      {"Funktion", "S_CurvCol", &S::CurvCol, "S_CurvCol2", &S::CurvCol2, "CB_grad_func", &S::CurvGrad},
+  };
+  for (const auto& p : pairs) {
+    auto* box = new QGroupBox(QString::fromUtf8(p.Caption), page);
+    auto* boxLayout = new QGridLayout(box);
+    boxLayout->addWidget(new QLabel(QString::fromUtf8("Farbe 1"), box), 0, 0);
+    boxLayout->addWidget(BindColour(p.Shape1, p.Colour1, box), 0, 1);
+    boxLayout->addWidget(new QLabel(QString::fromUtf8("Farbe 2"), box), 0, 2);
+    boxLayout->addWidget(BindColour(p.Shape2, p.Colour2, box), 0, 3);
+    boxLayout->addWidget(BindGradient(p.Combo, p.Gradient, box), 0, 4);
+    layout->addWidget(box);
+  }
 
   auto* system = new QGroupBox(QString::fromUtf8("Koordinatensystem"), page);
   auto* systemLayout = new QGridLayout(system);
@@ -586,11 +592,7 @@ void TFEinstellungen::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (Shown) return;
   Shown = true;
-  SetFontSize9(*this);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(240, 240, 240));
-  setPalette(pal);
-  Pages->setStyleSheet("QTabWidget::pane { background: white; }");
+  ApplyFormLook(*this, *Pages);
   LayoutPreview();
   Painter = MakePreviewPainter();
   FillControls();

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
@@ -165,6 +166,14 @@ std::string AaModeText(int mode, bool withCap) {
   std::string text = names[m - 1];
   if (withCap) text += m == 1 ? " (max. 255xAA)" : " (max. 64xAA)";
   return text;
+}
+
+void ApplyFormLook(QWidget& form, QTabWidget& pages) {
+  SetFontSize9(form);
+  QPalette pal = form.palette();
+  pal.setColor(QPalette::Window, QColor(240, 240, 240));
+  form.setPalette(pal);
+  pages.setStyleSheet("QTabWidget::pane { background: white; }");
 }
 
 QSize PreviewSizeFor(const tGlobalSet& main, int side) {

@@ -20,6 +20,7 @@ class QAbstractSpinBox;
 class QEvent;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class QLabel;
 class QWidget;
 
@@ -97,6 +98,10 @@ tFuncSet ClampEntryForDialog(tFuncSet entry);
 /// The text of the method label: "ungepuffertes Tetragon" etc. for 1 to 4;
 /// with `withCap` followed by " (max. 255xAA)" or " (max. 64xAA)".
 std::string AaModeText(int mode, bool withCap);
+
+/// The look of the editors at form show: 9-point font, background
+/// RGB(240,240,240), white page control.
+void ApplyFormLook(QWidget& form, QTabWidget& pages);
 
 /// The preview's size for a main picture of DrawResX x DrawResY: `side`
 /// pixels along the longer direction, the other one round(side / r) or

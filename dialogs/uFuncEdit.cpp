@@ -339,11 +339,7 @@ void TFFuncEdit::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (Shown) return;
   Shown = true;
-  SetFontSize9(*this);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(240, 240, 240));
-  setPalette(pal);
-  Pages->setStyleSheet("QTabWidget::pane { background: white; }");
+  ApplyFormLook(*this, *Pages);
   ChecksFromOptions();
   tFuncSet start = tFunclistDB::DefaultFunc();
   start.funcString = "x^2";

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
@@ -97,6 +98,21 @@ class tRecordingPainter : public tPreviewPainter {
   tPaintLog& Log;
 };
 
+template <class T>
+T* Child(QWidget& parent, const char* name) {
+  T* w = parent.findChild<T*>(QString::fromUtf8(name));
+  EXPECT_NE(w, nullptr) << "no control " << name;
+  return w;
+}
+
+/// Shows the window and makes it the active one, so focus moves for real.
+inline void ShowActive(QWidget& w) {
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.activateWindow();
+  QApplication::processEvents();
+}
+
 /// Installs the recording painter and the scripted dialog for one test.
 class tDialogTestBase : public ::testing::Test {
  protected:
@@ -133,20 +149,6 @@ class tDialogTestBase : public ::testing::Test {
   }
 };
 
-template <class T>
-T* Child(QWidget& parent, const char* name) {
-  T* w = parent.findChild<T*>(QString::fromUtf8(name));
-  EXPECT_NE(w, nullptr) << "no control " << name;
-  return w;
-}
-
-/// Shows the window and makes it the active one, so focus moves for real.
-inline void ShowActive(QWidget& w) {
-  w.show();
-  QApplication::setActiveWindow(&w);
-  w.activateWindow();
-  QApplication::processEvents();
-}
 
 /// Moves the keyboard focus to `w` (the previous field is left).
 inline void FocusTo(QWidget* w) {
@@ -160,3 +162,25 @@ inline void TypeInto(QLineEdit* e, const QString& text) {
   e->selectAll();
   e->insert(text);
 }
+
+/// A dialog of type D opened on the fake main window, its controls by name.
+template <class D>
+class tDialogFixture : public tDialogTestBase {
+ protected:
+  std::unique_ptr<D> Window;
+
+  D& Open() {
+    Window = std::make_unique<D>(Main);
+    ShowActive(*Window);
+    return *Window;
+  }
+  void TearDown() override {
+    Window.reset();
+    tDialogTestBase::TearDown();
+  }
+  template <class T>
+  T* C(const char* name) {
+    return Child<T>(*Window, name);
+  }
+  void Click(const char* button) { C<QPushButton>(button)->click(); }
+};

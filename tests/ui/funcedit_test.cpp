@@ -21,26 +21,10 @@
 
 namespace {
 
-class FuncEditTest : public tDialogTestBase {
+class FuncEditTest : public tDialogFixture<TFFuncEdit> {
  protected:
-  std::unique_ptr<TFFuncEdit> Editor;
-
-  TFFuncEdit& Open() {
-    Editor = std::make_unique<TFFuncEdit>(Main);
-    ShowActive(*Editor);
-    return *Editor;
-  }
-  void TearDown() override {
-    Editor.reset();
-    tDialogTestBase::TearDown();
-  }
-  template <class T>
-  T* C(const char* name) {
-    return Child<T>(*Editor, name);
-  }
-  void Click(const char* button) { C<QPushButton>(button)->click(); }
   void Menu(const char* text) {
-    QAction* a = Editor->MenuAction(QString::fromUtf8(text));
+    QAction* a = Window->MenuAction(QString::fromUtf8(text));
     ASSERT_NE(a, nullptr) << text;
     a->trigger();
   }
@@ -79,7 +63,7 @@ TEST_F(FuncEditTest, OpensWithSquareAndDefaultEntryAndPreviewShapedLikeMainPictu
   EXPECT_FALSE(C<QPushButton>("SB_OK")->isEnabled());
   EXPECT_FALSE(C<QPushButton>("SB_del")->isEnabled());
   // Preview on by default: one painter, the picture 160 x round(160 / (852/380)) = 160 x 71.
-  EXPECT_TRUE(Editor->HasPreviewPainter());
+  EXPECT_TRUE(Window->HasPreviewPainter());
   EXPECT_EQ(Paint.Painters, 1);
   EXPECT_GE(Paint.Curves, 1);
   EXPECT_EQ(Paint.Term, "x^2");
@@ -94,11 +78,11 @@ TEST_F(FuncEditTest, PreviewOffMeansNoPainterAndHiddenPicture) {
   o.Preview = false;
   Main.Store.SetOptions(o);
   Open();
-  EXPECT_FALSE(Editor->HasPreviewPainter());
+  EXPECT_FALSE(Window->HasPreviewPainter());
   EXPECT_EQ(Paint.Curves, 0);
   EXPECT_FALSE(C<QLabel>("Img_Preview")->isVisible());
   Menu("Vorschau");
-  EXPECT_TRUE(Editor->HasPreviewPainter());
+  EXPECT_TRUE(Window->HasPreviewPainter());
   EXPECT_TRUE(Main.Store.GetOptions().Preview);
   EXPECT_TRUE(C<QLabel>("Img_Preview")->isVisible());
   Menu("Vorschau");
@@ -160,7 +144,7 @@ TEST_F(FuncEditTest, MethodChangeScalesLevelsWithLabelPreviewOnOrOff) {
     EXPECT_EQ(C<QLabel>("LB_AA_Mode_Fedit")->text(), "gepufferter Kreis (max. 64xAA)");
     bar->setSliderDown(false);  // mouse-up reads the form
     tFuncSet e;
-    ASSERT_TRUE(Editor->ReadEntry(e));
+    ASSERT_TRUE(Window->ReadEntry(e));
     EXPECT_EQ(e.AA_Mode, 3);
   }
 }
@@ -233,7 +217,7 @@ TEST_F(FuncEditTest, RefusedFieldsKeepTheStoreUnchanged) {
 
 TEST_F(FuncEditTest, EnterInTheTermFieldReadsButAddsNothing) {
   Open();
-  for (QPushButton* b : Editor->findChildren<QPushButton*>()) EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
+  for (QPushButton* b : Window->findChildren<QPushButton*>()) EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
   QLineEdit* term = C<QLineEdit>("LE_FuncText");
   TypeInto(term, "sin(x)");
   QTest::keyClick(term, Qt::Key_Return);
@@ -253,7 +237,7 @@ TEST_F(FuncEditTest, NewAppendsAndTableShowsEveryColumn) {
   const char* want[] = {"0", "sin(x)", "", "1,5", "0,1", "0", "0", "4", "4x3 r", "ja", "Welle"};
   for (int c = 0; c < 11; ++c) EXPECT_EQ(grid->item(0, c)->text().toStdString(), want[c]) << "column " << c;
   EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Funktionsterm oder Zeichenbefehl");
-  EXPECT_EQ(Editor->Selection(), -1);
+  EXPECT_EQ(Window->Selection(), -1);
 }
 
 TEST_F(FuncEditTest, TakeOverReplacesTheSelectedEntry) {
@@ -261,7 +245,7 @@ TEST_F(FuncEditTest, TakeOverReplacesTheSelectedEntry) {
   Open();
   QTableWidget* grid = C<QTableWidget>("SG_Func");
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 1)).center());
-  EXPECT_EQ(Editor->Selection(), 2);
+  EXPECT_EQ(Window->Selection(), 2);
   EXPECT_EQ(C<QLineEdit>("LE_FuncText")->text(), "b");
   ASSERT_TRUE(C<QPushButton>("SB_OK")->isEnabled());
   TypeInto(C<QLineEdit>("LE_FuncText"), "cos(x)");
@@ -274,7 +258,7 @@ TEST_F(FuncEditTest, TakeOverReplacesTheSelectedEntry) {
 TEST_F(FuncEditTest, DeleteUsesTheIndexInThePosCell) {
   for (const char* t : {"f0", "f1", "f2", "f3"}) Main.Store.PutFunc(-1, Entry(t));
   Open();
-  Editor->SelectRow(3);  // the row whose "Pos" reads 2
+  Window->SelectRow(3);  // the row whose "Pos" reads 2
   EXPECT_EQ(C<QTableWidget>("SG_Func")->item(2, 0)->text(), "2");
   Click("SB_del");
   EXPECT_EQ(StoreTerms(), (std::vector<std::string>{"f0", "f1", "f3"}));
@@ -292,7 +276,7 @@ TEST_F(FuncEditTest, EntryFromAFileIsClampedBeforeShowingAndPreviewing) {
   bad.Unsharpnes = -3;
   Main.Store.PutFunc(-1, bad);
   Open();
-  Editor->SelectRow(1);
+  Window->SelectRow(1);
   EXPECT_EQ(C<QSlider>("TB_TCount")->value(), 1);
   EXPECT_EQ(C<QSlider>("TB_AA_Mode_Fedit")->value(), 4);
   EXPECT_EQ(C<QComboBox>("CB_Gradient")->currentIndex(), 0);
@@ -311,7 +295,7 @@ TEST_F(FuncEditTest, DrawListOnEmptyListSaysSoAndStaysOpen) {
                        "Die aktive Liste muss mindestens eine eingetragene Funktion aufweisen, damit diese gezeichnet "
                        "werden kann."),
             1);
-  EXPECT_TRUE(Editor->isVisible());
+  EXPECT_TRUE(Window->isVisible());
   EXPECT_EQ(Main.Draws, 0);
 }
 
@@ -320,7 +304,7 @@ TEST_F(FuncEditTest, DrawListSwitchesToListSettingsAndRedraws) {
   Main.ListSource.CurvWidth = 7;
   Open();
   Menu("Liste zeichnen");
-  EXPECT_FALSE(Editor->isVisible());
+  EXPECT_FALSE(Window->isVisible());
   EXPECT_TRUE(Main.ListSelected);
   EXPECT_EQ(Main.Current, Main.ListSource);
   EXPECT_EQ(Main.Draws, 1);
@@ -331,7 +315,7 @@ TEST_F(FuncEditTest, ClosingWithEmptyListReturnsMainWindowToItsInputLine) {
   Main.ListSelected = true;
   Main.MainSource.CurvWidth = 3;
   Open();
-  Editor->reject();
+  Window->reject();
   EXPECT_FALSE(Main.ListSelected);
   EXPECT_EQ(Main.Current, Main.MainSource);
   EXPECT_EQ(Main.Draws, 1);
@@ -342,7 +326,7 @@ TEST_F(FuncEditTest, ClosingWithEntriesLeavesTheSourceAlone) {
   Main.ListSelected = true;
   Main.Store.PutFunc(-1, Entry("x"));
   Open();
-  Editor->reject();
+  Window->reject();
   EXPECT_TRUE(Main.ListSelected);
   EXPECT_EQ(Main.Draws, 0);
 }
@@ -465,7 +449,7 @@ TEST_F(FuncEditTest, JunkListFileLoadsWhatItCanWithoutCrashing) {
   Menu("Liste Öffnen");
   EXPECT_EQ(Main.Store.Count(), 5000);
   EXPECT_EQ(C<QTableWidget>("SG_Func")->rowCount(), 5000);
-  Editor->SelectRow(5000);
+  Window->SelectRow(5000);
   EXPECT_EQ(Paint.Settings.ThreadCount, 1);
 }
 
@@ -536,7 +520,7 @@ TEST_F(FuncEditTest, RandomColoursAndColourDialogReachTheEntry) {
   RandomSeed(7);
   Click("SB_RandomCol");
   tFuncSet e;
-  ASSERT_TRUE(Editor->ReadEntry(e));
+  ASSERT_TRUE(Window->ReadEntry(e));
   EXPECT_EQ(e.CurvCol, C<tColourShape>("S_Col_1")->Colour());
   EXPECT_EQ(Paint.Settings.CurvCol, e.CurvCol);
 }

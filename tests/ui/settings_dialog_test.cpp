@@ -20,24 +20,8 @@
 
 namespace {
 
-class SettingsDialogTest : public tDialogTestBase {
+class SettingsDialogTest : public tDialogFixture<TFEinstellungen> {
  protected:
-  std::unique_ptr<TFEinstellungen> Dialog;
-
-  TFEinstellungen& Open() {
-    Dialog = std::make_unique<TFEinstellungen>(Main);
-    ShowActive(*Dialog);
-    return *Dialog;
-  }
-  void TearDown() override {
-    Dialog.reset();
-    tDialogTestBase::TearDown();
-  }
-  template <class T>
-  T* C(const char* name) {
-    return Child<T>(*Dialog, name);
-  }
-  void Click(const char* button) { C<QPushButton>(button)->click(); }
   // Types into an edit and leaves it for another field.
   void TypeAndLeave(const char* edit, const QString& text) {
     TypeInto(C<QLineEdit>(edit), text);
@@ -111,8 +95,8 @@ TEST_F(SettingsDialogTest, FillThenReadKeepsEveryFieldOfRandomValidSettings) {
     tGlobalSet s = RandomValidSettings(rng);
     Main.Current = s;
     Open();
-    Dialog->ReadControls();
-    const tGlobalSet& got = Dialog->WorkingCopy();
+    Window->ReadControls();
+    const tGlobalSet& got = Window->WorkingCopy();
     ASSERT_EQ(tVtrSettings::SettingsFileLines(got), tVtrSettings::SettingsFileLines(s)) << "case " << i;
     ASSERT_TRUE(got == s) << "case " << i;
     ASSERT_TRUE(Boxes().empty()) << Boxes().front();
@@ -137,7 +121,7 @@ TEST_F(SettingsDialogTest, OkWithoutChangesMovesBlurToTheBarsValueAndAppliesOnce
   EXPECT_EQ(Main.SettingsObj.HistoryCount(true), 1);
   EXPECT_EQ(Main.SettingsObj.MainHistory.back(), tGlobalSet());
   EXPECT_EQ(Main.Draws, 1);
-  EXPECT_FALSE(Dialog->isVisible());
+  EXPECT_FALSE(Window->isVisible());
   EXPECT_EQ(Paint.Alive, 0);
 }
 
@@ -162,7 +146,7 @@ TEST_F(SettingsDialogTest, BlurLabelShowsValueOrDynamic) {
   Open();
   EXPECT_EQ(C<QLabel>("LB_unsharpnes")->text(), "0,1078 Pixel/Schritt");
   EXPECT_EQ(C<QSlider>("TB_unsharpnes")->value(), 37);
-  Dialog.reset();
+  Window.reset();
   Main.Current.unsharpnes = 0;
   Open();
   EXPECT_EQ(C<QLabel>("LB_unsharpnes")->text(), "dynamisch");
@@ -193,12 +177,12 @@ TEST_F(SettingsDialogTest, RefusedRangeKeepsTheOldRange) {
     Dlg.Records.clear();
     TypeAndLeave(c.Edit, QString::fromUtf8(c.Text));
     EXPECT_EQ(CountBoxes("*Eingabefehler*", c.Message), 1) << c.Edit << " = " << c.Text;
-    const tGlobalSet& w = Dialog->WorkingCopy();
+    const tGlobalSet& w = Window->WorkingCopy();
     EXPECT_EQ(w.xmin, -9);
     EXPECT_EQ(w.xmax, 5);
     EXPECT_EQ(w.ymin, -5);
     EXPECT_EQ(w.ymax, 5);
-    Dialog.reset();
+    Window.reset();
   }
 }
 
@@ -225,10 +209,10 @@ TEST_F(SettingsDialogTest, RefusedDensityKeepsAllSix) {
     C<QLineEdit>("E_GridDens_x")->setText("3");
     TypeAndLeave(c.Edit, QString::fromUtf8(c.Text));
     EXPECT_EQ(CountBoxes("*Eingabefehler*", c.Message), 1) << c.Edit << " = " << c.Text;
-    const tGlobalSet& w = Dialog->WorkingCopy();
+    const tGlobalSet& w = Window->WorkingCopy();
     for (double d : {w.GridDensX, w.GridDensY, w.RulDensX, w.RulDensY, w.PinSubDensX, w.PinSubDensY})
       EXPECT_EQ(d, 1.0) << c.Edit;
-    Dialog.reset();
+    Window.reset();
   }
 }
 
@@ -241,7 +225,7 @@ TEST_F(SettingsDialogTest, DynamicGridDisablesTheFourDensityEdits) {
   EXPECT_FALSE(C<QCheckBox>("CB_DrwUSignRul")->isEnabled());
   C<QCheckBox>("CB_dynamicGrid")->click();
   EXPECT_TRUE(C<QLineEdit>("E_GridDens_x")->isEnabled());
-  EXPECT_FALSE(Dialog->WorkingCopy().DynamicGrid);
+  EXPECT_FALSE(Window->WorkingCopy().DynamicGrid);
 }
 
 TEST_F(SettingsDialogTest, DistortionFreeRecomputesWithTheMainPictureSize) {
@@ -250,9 +234,9 @@ TEST_F(SettingsDialogTest, DistortionFreeRecomputesWithTheMainPictureSize) {
   Main.Current.DrawResY = 100;
   Open();
   TypeAndLeave("E_xMax", "9");
-  EXPECT_NEAR(Dialog->WorkingCopy().xmin, 9 - 852 / (380 / 10.0), 1e-12);
-  EXPECT_NEAR(Dialog->WorkingCopy().xmin, -13.42, 0.01);
-  EXPECT_EQ(Dialog->WorkingCopy().DrawResX, 100);
+  EXPECT_NEAR(Window->WorkingCopy().xmin, 9 - 852 / (380 / 10.0), 1e-12);
+  EXPECT_NEAR(Window->WorkingCopy().xmin, -13.42, 0.01);
+  EXPECT_EQ(Window->WorkingCopy().DrawResX, 100);
 }
 
 TEST_F(SettingsDialogTest, DistortionFreeDoesNothingWithoutAPicture) {
@@ -260,16 +244,16 @@ TEST_F(SettingsDialogTest, DistortionFreeDoesNothingWithoutAPicture) {
   Main.Current.DistortionFree = 0;
   Open();
   TypeAndLeave("E_xMax", "9");
-  EXPECT_EQ(Dialog->WorkingCopy().xmin, -9);
+  EXPECT_EQ(Window->WorkingCopy().xmin, -9);
 }
 
 TEST_F(SettingsDialogTest, TickingDistortionFreeWithoutABoundPreselectsXMin) {
   Open();
-  ASSERT_EQ(Dialog->WorkingCopy().DistortionFree, -1);
+  ASSERT_EQ(Window->WorkingCopy().DistortionFree, -1);
   C<QCheckBox>("CB_distrFree")->click();
   EXPECT_TRUE(C<QCheckBox>("CB_distrFree")->isChecked());
   EXPECT_TRUE(C<QRadioButton>("RG_DistrFree_0")->isChecked());
-  EXPECT_EQ(Dialog->WorkingCopy().DistortionFree, 0);
+  EXPECT_EQ(Window->WorkingCopy().DistortionFree, 0);
 }
 
 struct tAaCase {
@@ -297,8 +281,8 @@ TEST_F(SettingsDialogTest, LeavingALevelKeepsItAndReducesTheOther) {
     }
     FocusTo(C<QComboBox>("CB_PrevCurv"));
     EXPECT_EQ(Levels(), std::make_pair(c.WantHor, c.WantVer)) << c.Mode << " " << c.Hor << "x" << c.Ver << " " << c.Leave;
-    EXPECT_EQ(Dialog->WorkingCopy().AA_Level_hor, c.WantHor);
-    EXPECT_EQ(Dialog->WorkingCopy().AA_Level_ver, c.WantVer);
+    EXPECT_EQ(Window->WorkingCopy().AA_Level_hor, c.WantHor);
+    EXPECT_EQ(Window->WorkingCopy().AA_Level_ver, c.WantVer);
   }
 }
 
@@ -315,9 +299,9 @@ TEST_F(SettingsDialogTest, MethodOneTwentyByTwentyThenMethodThree) {
   EXPECT_EQ(Levels(), std::make_pair(10, 6));
   EXPECT_EQ(C<QLabel>("LB_AAMode")->text(), "gepufferter Kreis (max. 64xAA)");
   bar->setSliderDown(false);
-  EXPECT_EQ(Dialog->WorkingCopy().AA_Mode, 3);
-  EXPECT_EQ(Dialog->WorkingCopy().AA_Level_hor, 10);
-  EXPECT_EQ(Dialog->WorkingCopy().AA_Level_ver, 6);
+  EXPECT_EQ(Window->WorkingCopy().AA_Mode, 3);
+  EXPECT_EQ(Window->WorkingCopy().AA_Level_hor, 10);
+  EXPECT_EQ(Window->WorkingCopy().AA_Level_ver, 6);
 }
 
 TEST_F(SettingsDialogTest, KeyboardMethodChangeUsesTheMethodTheBarShows) {
@@ -328,9 +312,9 @@ TEST_F(SettingsDialogTest, KeyboardMethodChangeUsesTheMethodTheBarShows) {
   QSlider* bar = C<QSlider>("TB_AA_Mode");
   FocusTo(bar);
   QTest::keyClick(bar, Qt::Key_Right);
-  EXPECT_EQ(Dialog->WorkingCopy().AA_Mode, 2);
+  EXPECT_EQ(Window->WorkingCopy().AA_Mode, 2);
   EXPECT_EQ(Levels(), std::make_pair(64, 1));
-  EXPECT_EQ(Dialog->WorkingCopy().AA_Level_hor, 64);
+  EXPECT_EQ(Window->WorkingCopy().AA_Level_hor, 64);
 }
 
 TEST_F(SettingsDialogTest, BasisKeepsTheSizingFields) {
@@ -350,7 +334,7 @@ TEST_F(SettingsDialogTest, BasisKeepsTheSizingFields) {
   want.MainWidth = 1200;
   want.MainHeight = 700;
   want.Maximized = true;
-  EXPECT_EQ(Dialog->WorkingCopy(), want);
+  EXPECT_EQ(Window->WorkingCopy(), want);
   EXPECT_EQ(Main.Current.CurvWidth, 3);  // only "Ok" applies
 }
 
@@ -371,7 +355,7 @@ TEST_F(SettingsDialogTest, StartSettingsWithoutFileGivesTheBasisDefaults) {
   Main.Current.CurvWidth = 3;
   Open();
   Click("SB_StartSettings");
-  const tGlobalSet& w = Dialog->WorkingCopy();
+  const tGlobalSet& w = Window->WorkingCopy();
   EXPECT_EQ(w, tGlobalSet());
   EXPECT_EQ(w.DrawResX, 852);
   EXPECT_EQ(w.DrawResY, 380);
@@ -387,7 +371,7 @@ TEST_F(SettingsDialogTest, StartSettingsReadsTheStartFile) {
   Click("SB_StartSettings");
   tGlobalSet want;
   want.ThreadCount = 8;
-  EXPECT_EQ(Dialog->WorkingCopy(), want);
+  EXPECT_EQ(Window->WorkingCopy(), want);
 }
 
 TEST_F(SettingsDialogTest, LoadSetFailingLeavesTheWorkingCopy) {
@@ -395,7 +379,7 @@ TEST_F(SettingsDialogTest, LoadSetFailingLeavesTheWorkingCopy) {
   Open();
   Dlg.AnswerText(TempPath("fehlt.ini"));
   Click("SB_LoadSet");
-  EXPECT_EQ(Dialog->WorkingCopy().CurvWidth, 3);
+  EXPECT_EQ(Window->WorkingCopy().CurvWidth, 3);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].substr(0, 10), "!Fehler!|D");
   EXPECT_EQ(Dlg.Records[0].Filter, "Einstellungsdatei (*.ini)|*.ini");
@@ -412,23 +396,23 @@ TEST_F(SettingsDialogTest, SaveSetWritesTheWorkingCopyAndLoadSetReadsItBack) {
   EXPECT_TRUE(Dlg.Records.back().AskOverwrite);
   tGlobalSet reread;
   ASSERT_TRUE(Main.SettingsObj.LoadFromFile(reread, file));
-  EXPECT_EQ(reread, Dialog->WorkingCopy());
+  EXPECT_EQ(reread, Window->WorkingCopy());
   EXPECT_EQ(Main.Current.ThreadCount, 9);  // saving applies nothing
 
   Click("SB_BaseSettings");
   Dlg.AnswerText(file);
   Click("SB_LoadSet");
-  EXPECT_EQ(Dialog->WorkingCopy().ThreadCount, 9);
-  EXPECT_EQ(Dialog->WorkingCopy().CurvWidth, 4.5);
+  EXPECT_EQ(Window->WorkingCopy().ThreadCount, 9);
+  EXPECT_EQ(Window->WorkingCopy().CurvWidth, 4.5);
 }
 
 TEST_F(SettingsDialogTest, DiscardReturnsToTheCurrentSettings) {
   Open();
   Click("SB_BaseSettings");
   C<QCheckBox>("CB_AxisCross")->click();
-  EXPECT_FALSE(Dialog->WorkingCopy().AxisSign);
+  EXPECT_FALSE(Window->WorkingCopy().AxisSign);
   Click("SB_Discard");
-  EXPECT_EQ(Dialog->WorkingCopy(), Main.Current);
+  EXPECT_EQ(Window->WorkingCopy(), Main.Current);
 }
 
 TEST_F(SettingsDialogTest, UnitTextsAreCutAndUnitValuesChecked) {
@@ -436,16 +420,16 @@ TEST_F(SettingsDialogTest, UnitTextsAreCutAndUnitValuesChecked) {
   Open();
   TypeAndLeave("E_UnitNameX", "abcdefghijklmnopqrst");
   TypeAndLeave("E_UnitSignY", "Meter");
-  EXPECT_EQ(Dialog->WorkingCopy().UnitNameX, "abcdefghijklmnop");
-  EXPECT_EQ(Dialog->WorkingCopy().UnitSignY, "Meter");
+  EXPECT_EQ(Window->WorkingCopy().UnitNameX, "abcdefghijklmnop");
+  EXPECT_EQ(Window->WorkingCopy().UnitSignY, "Meter");
   TypeAndLeave("E_UnitValueX", "0");
   EXPECT_EQ(CountBoxes("*Eingabefehler*", "Wertigkeiten müssen größer als 0 sein!"), 1);
-  EXPECT_EQ(Dialog->WorkingCopy().UnitValueX, 1);
+  EXPECT_EQ(Window->WorkingCopy().UnitValueX, 1);
   // A value that is no number keeps the names too.
   C<QLineEdit>("E_UnitNameY")->setText("Zeit");
   TypeAndLeave("E_UnitValueY", "x");
   EXPECT_EQ(CountBoxes("*Eingabefehler*", "Die Wertigkeiten müssen reele Zahlen >0 sein!"), 1);
-  EXPECT_EQ(Dialog->WorkingCopy().UnitNameY, "");
+  EXPECT_EQ(Window->WorkingCopy().UnitNameY, "");
 }
 
 TEST_F(SettingsDialogTest, RulersHiddenWithRulerModeOff) {
@@ -456,7 +440,7 @@ TEST_F(SettingsDialogTest, RulersHiddenWithRulerModeOff) {
   EXPECT_EQ(Paint.Rulers, 0);
   EXPECT_EQ(C<QGroupBox>("GB_RulCol")->title(), "eigene Linealfarbe - inaktiv");
   C<QRadioButton>("RG_rul_2")->click();
-  EXPECT_EQ(Dialog->WorkingCopy().RulerMode, 1);
+  EXPECT_EQ(Window->WorkingCopy().RulerMode, 1);
   for (const char* img : {"Img_RulVer_prev", "Img_RulHor_prev", "Img_Ico_prev"})
     EXPECT_TRUE(C<QLabel>(img)->isVisible()) << img;
   EXPECT_GE(Paint.Rulers, 1);
@@ -484,7 +468,7 @@ TEST_F(SettingsDialogTest, ValuesNoControlCanShowAreClampedBeforeFillingAndDrawi
   cur.ThreadCount = 0;
   cur.AA_Level_hor = 0;
   Open();
-  const tGlobalSet& w = Dialog->WorkingCopy();
+  const tGlobalSet& w = Window->WorkingCopy();
   EXPECT_EQ(w.DistortionFree, -1);
   EXPECT_EQ(w.BgrdGrad, -1);
   EXPECT_EQ(w.RulerMode, -1);
@@ -500,18 +484,18 @@ TEST_F(SettingsDialogTest, ClosingWithoutOkChangesNothingAndFreesThePreview) {
   tGlobalSet before = Main.Current;
   Open();
   Click("SB_BaseSettings");
-  Dialog->reject();
+  Window->reject();
   EXPECT_EQ(Main.Current, before);
   EXPECT_EQ(Paint.Alive, 0);
   EXPECT_EQ(Main.Draws, 0);
 }
 
 TEST_F(SettingsDialogTest, NothingIsReadBeforeTheFirstFill) {
-  Dialog = std::make_unique<TFEinstellungen>(Main);
-  EXPECT_FALSE(Dialog->Filled());
+  Window = std::make_unique<TFEinstellungen>(Main);
+  EXPECT_FALSE(Window->Filled());
   C<QCheckBox>("CB_AxisCross")->setChecked(false);
-  Dialog->ReadControls();
-  EXPECT_EQ(Dialog->WorkingCopy(), Main.Current);
+  Window->ReadControls();
+  EXPECT_EQ(Window->WorkingCopy(), Main.Current);
 }
 
 TEST_F(SettingsDialogTest, PreviewFunctionTypedIsDrawn) {
@@ -527,18 +511,18 @@ TEST_F(SettingsDialogTest, PreviewFunctionTypedIsDrawn) {
 TEST_F(SettingsDialogTest, CheckGroupCodesTermOut) {
   Open();
   C<QCheckBox>("CG_TermOut_1")->click();
-  EXPECT_EQ(Dialog->WorkingCopy().TermOut, 1);
+  EXPECT_EQ(Window->WorkingCopy().TermOut, 1);
   C<QCheckBox>("CG_TermOut_0")->click();
-  EXPECT_EQ(Dialog->WorkingCopy().TermOut, 2);
+  EXPECT_EQ(Window->WorkingCopy().TermOut, 2);
   C<QCheckBox>("CG_TermOut_2")->click();
-  EXPECT_TRUE(Dialog->WorkingCopy().statistics);
+  EXPECT_TRUE(Window->WorkingCopy().statistics);
 }
 
 TEST_F(SettingsDialogTest, ColourShapeTakesTheChosenColour) {
   Open();
   Dlg.AnswerColour(0x00FF00);
   QTest::mouseClick(C<tColourShape>("S_GridCol"), Qt::LeftButton);
-  EXPECT_EQ(Dialog->WorkingCopy().GridCol, 0x00FF00);
+  EXPECT_EQ(Window->WorkingCopy().GridCol, 0x00FF00);
   EXPECT_EQ(Dlg.Records.back().Colour, 0xC0C0C0);
   EXPECT_EQ(Paint.Settings.GridCol, 0x00FF00);
 }
