@@ -163,6 +163,13 @@ inline void TypeInto(QLineEdit* e, const QString& text) {
   e->insert(text);
 }
 
+/// A field, the text typed into it and the message that refuses it.
+struct tRefusalCase {
+  const char* Field;
+  const char* Text;
+  const char* Message;
+};
+
 /// A dialog of type D opened on the fake main window, its controls by name.
 template <class D>
 class tDialogFixture : public tDialogTestBase {

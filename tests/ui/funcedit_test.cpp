@@ -184,12 +184,6 @@ TEST_F(FuncEditTest, IntervalTypedInOrderIsTaken) {
   EXPECT_TRUE(Boxes().empty());
 }
 
-struct tRefusalCase {
-  const char* Field;
-  const char* Text;
-  const char* Message;
-};
-
 TEST_F(FuncEditTest, RefusedFieldsKeepTheStoreUnchanged) {
   const tRefusalCase cases[] = {
       {"E_Unsharp", "0", "Nur Zahlen >0 bitte!"},

@@ -153,14 +153,8 @@ TEST_F(SettingsDialogTest, BlurLabelShowsValueOrDynamic) {
   EXPECT_EQ(C<QSlider>("TB_unsharpnes")->value(), 1);
 }
 
-struct tRangeCase {
-  const char* Edit;
-  const char* Text;
-  const char* Message;
-};
-
 TEST_F(SettingsDialogTest, RefusedRangeKeepsTheOldRange) {
-  const tRangeCase cases[] = {
+  const tRefusalCase cases[] = {
       {"E_xMin", "5",
        "Es wird nichts geändert, da mindestens ein Minimalwert größer ist als der entsprechende Maximalwert"},
       {"E_yMax", "-5",
@@ -175,8 +169,8 @@ TEST_F(SettingsDialogTest, RefusedRangeKeepsTheOldRange) {
     Main.Current.xmax = 5;
     Open();
     Dlg.Records.clear();
-    TypeAndLeave(c.Edit, QString::fromUtf8(c.Text));
-    EXPECT_EQ(CountBoxes("*Eingabefehler*", c.Message), 1) << c.Edit << " = " << c.Text;
+    TypeAndLeave(c.Field, QString::fromUtf8(c.Text));
+    EXPECT_EQ(CountBoxes("*Eingabefehler*", c.Message), 1) << c.Field << " = " << c.Text;
     const tGlobalSet& w = Window->WorkingCopy();
     EXPECT_EQ(w.xmin, -9);
     EXPECT_EQ(w.xmax, 5);
@@ -186,14 +180,8 @@ TEST_F(SettingsDialogTest, RefusedRangeKeepsTheOldRange) {
   }
 }
 
-struct tDensityCase {
-  const char* Edit;
-  const char* Text;
-  const char* Message;
-};
-
 TEST_F(SettingsDialogTest, RefusedDensityKeepsAllSix) {
-  const tDensityCase cases[] = {
+  const tRefusalCase cases[] = {
       {"E_RulDensX", "-1", "Gitternetz-Dichte und die Teilstrich-Subdichte müssen größer oder gleich 0 sein!"},
       {"E_RulDensY", "-1", "Gitternetz-Dichte und die Teilstrich-Subdichte müssen größer oder gleich 0 sein!"},
       {"E_PinDens_x", "zwei",
@@ -207,11 +195,11 @@ TEST_F(SettingsDialogTest, RefusedDensityKeepsAllSix) {
     Dlg.Records.clear();
     // Another density typed in the same read must not be taken either.
     C<QLineEdit>("E_GridDens_x")->setText("3");
-    TypeAndLeave(c.Edit, QString::fromUtf8(c.Text));
-    EXPECT_EQ(CountBoxes("*Eingabefehler*", c.Message), 1) << c.Edit << " = " << c.Text;
+    TypeAndLeave(c.Field, QString::fromUtf8(c.Text));
+    EXPECT_EQ(CountBoxes("*Eingabefehler*", c.Message), 1) << c.Field << " = " << c.Text;
     const tGlobalSet& w = Window->WorkingCopy();
     for (double d : {w.GridDensX, w.GridDensY, w.RulDensX, w.RulDensY, w.PinSubDensX, w.PinSubDensY})
-      EXPECT_EQ(d, 1.0) << c.Edit;
+      EXPECT_EQ(d, 1.0) << c.Field;
     Window.reset();
   }
 }
