@@ -6,6 +6,7 @@
 // lets an exception escape.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -141,6 +142,20 @@ class tAnalyse {
   PTermTyp PlotTerm = nullptr;
   uint32_t Base = 2147483648u;
   uint32_t KaratsubaThreshold = 44;
+  /// Operand sizes in digits from which the heavy natural-number operations
+  /// run on GMP (measured crossovers; fields so that tests can force either
+  /// side). Mul: the smaller factor; Div: the divisor; Gcd: the smaller
+  /// operand; Text: the number (both decimal conversions); PowerMod: the
+  /// modulus. Factorial, binomial and power go by their result's size
+  /// against GmpMulThreshold.
+  uint32_t GmpMulThreshold = 12;
+  uint32_t GmpDivThreshold = 12;
+  uint32_t GmpGcdThreshold = 12;
+  uint32_t GmpTextThreshold = 12;
+  uint32_t GmpPowerModThreshold = 12;
+  /// When set and true, long computations (factorial, power, factorisation)
+  /// stop early with code 12. Owned by the caller, read from this thread.
+  const std::atomic<bool>* Cancel = nullptr;
 
   /// Sets the fields to their start values and reseeds the process-wide
   /// random generator.
@@ -478,6 +493,14 @@ class tAnalyse {
   PTermTyp ParseNumber(const std::string& s);
 
   // naturals
+  /// Whether Cancel asks to stop.
+  bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
+  /// value, or code 12 and 1 when Cancel asked to stop meanwhile.
+  GNZTyp Stopped(GNZTyp value);
+  /// The last large number converted to or from text, so that an answer read
+  /// back and written again on one console line is converted once.
+  GNZTyp LastTextValue;
+  std::string LastText;
   /// Quotient and/or remainder (null to skip); b = 0: code 1, quotient 1,
   /// remainder 1 (0 for 0 mod 0).
   void NatDivMod(const GNZTyp& a, const GNZTyp& b, GNZTyp* quotient, GNZTyp* remainder);
