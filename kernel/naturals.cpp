@@ -773,27 +773,35 @@ tNum NumFromU64(uint64_t v) {
   return r;
 }
 
-// lo * (lo+1) * ... * hi (1 when lo > hi) as a balanced product tree;
-// neighbouring factors are first packed into single digits.
-// Stops early (with a wrong value) when c asks to stop.
+// lo * (lo+1) * ... * hi (1 when lo > hi) by halving the range, so the
+// products are balanced and nothing is held beyond the recursion's path;
+// short ranges are multiplied up digit by digit, neighbouring factors packed
+// into one digit. Stops early (with a wrong value) when c asks to stop.
 tNum RangeProduct(uint64_t lo, uint64_t hi, const tDivContext& c) {
-  std::vector<tNum> parts;
-  uint64_t packed = 1;
-  for (uint64_t i = lo; i <= hi; ++i) {
-    if (packed * i > DigitMask) {
-      parts.push_back(NumFromU64(packed));
+  if (lo > hi || c.Cancelled()) return tNum{1};
+  if (hi - lo < 64) {
+    tNum r{1};
+    uint64_t packed = 1;
+    auto flush = [&] {
+      if (packed <= DigitMask) {
+        uint32_t carry = MulDigits(r, r, static_cast<uint32_t>(packed));
+        if (carry) r.push_back(carry);
+      } else {
+        r = MulNum(r, NumFromU64(packed), c);
+      }
       packed = 1;
+    };
+    for (uint64_t i = lo; i <= hi; ++i) {
+      if (packed > 1 && packed * i > DigitMask) flush();
+      packed *= i;
     }
-    packed *= i;
+    flush();
+    TrimNum(r);
+    return r;
   }
-  parts.push_back(NumFromU64(packed));
-  while (parts.size() > 1 && !c.Cancelled()) {
-    std::vector<tNum> next;
-    for (size_t i = 0; i < parts.size(); i += 2)
-      next.push_back(i + 1 < parts.size() ? MulNum(parts[i], parts[i + 1], c) : std::move(parts[i]));
-    parts = std::move(next);
-  }
-  return std::move(parts[0]);
+  const uint64_t mid = lo + (hi - lo) / 2;
+  tNum left = RangeProduct(lo, mid, c);
+  return MulNum(left, RangeProduct(mid + 1, hi, c), c);
 }
 
 // ---------------------------------------------------------------------------
@@ -853,10 +861,6 @@ tNum GcdNum(tNum a, tNum b, const tDivContext& c) {
   DivModNum(a, b, c, q, r);
   return NumFromU64(GcdU64(ToU64(b), ToU64(r)));
 }
-
-// Results beyond this many bits are refused (code 12) before any work: they
-// would exhaust the memory and take hours.
-constexpr double MaxResultBits = 4294967296.0;  // 2^32 bits, 512 MiB
 
 // ---------------------------------------------------------------------------
 // Helpers of the Nat layer

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/factorize.h"
 #include "kernel/montgomery.h"
 #include "kernel/nat_words.h"
 #include "kernel/u_vtr_kernel.h"
@@ -33,9 +34,11 @@ constexpr uint64_t TwoTo31 = 1ull << 31;
 // Small primes and natural-number helpers on raw digits
 // ---------------------------------------------------------------------------
 
+}  // namespace
+
 // Primes below 2^20: trial divisors for any 40-bit number and the witnesses of
 // numbers up to about 320 decimal digits. Built once, read-only afterwards.
-const std::vector<uint32_t>& PrimeTable() {
+const std::vector<uint32_t>& SmallPrimeTable() {
   static const std::vector<uint32_t> table = [] {
     constexpr uint32_t limit = 1u << 20;
     std::vector<bool> composite(limit);
@@ -49,6 +52,10 @@ const std::vector<uint32_t>& PrimeTable() {
   }();
   return table;
 }
+
+namespace {
+
+const std::vector<uint32_t>& PrimeTable() { return SmallPrimeTable(); }
 
 // The normalised form of a digit array: no leading zero digits, zero is {0}.
 GNZTyp Clean(const GNZTyp& a) {
@@ -626,47 +633,10 @@ PTermTyp tAnalyse::PrimeFactors(const GNZTyp& nIn) {
     return number(NatFromU64(1));
   }
   std::vector<std::pair<GNZTyp, uint64_t>> factors;  // prime, multiplicity
-  // m is tested for primality after the first divisor and whenever it has
-  // shrunk; between those it is the same number with the same answer.
-  bool retest = true;
-  auto divideOut = [&](const GNZTyp& p) {
-    uint64_t k = 0;
-    uint64_t pv = 0;
-    if (Fits64(p, pv)) {
-      while (ModSmall(m, pv) == 0) {
-        DivSmall(m, pv);
-        ++k;
-      }
-    } else {
-      while (!Below(m, p) && NatEqual(NatMod(m, p), NatZero())) {
-        m = NatDiv(m, p);
-        ++k;
-      }
-    }
-    if (k != 0) {
-      factors.emplace_back(p, k);
-      retest = true;
-    }
-    if (retest) {
-      retest = false;
-      if (IsPrime(m)) {
-        factors.emplace_back(m, 1);
-        return true;
-      }
-    }
-    return m.size() == 1 && m[0] == 1;
-  };
-  if (!divideOut(NatFromU64(2))) {
-    tOddWindow window;
-    bool done = false;
-    for (GNZTyp lo = NatFromU64(3); !done; lo = AddSmall(lo, 2 * WindowSize)) {
-      window.Sieve(lo, WindowSize);
-      for (size_t i = 0; i < WindowSize && !done; ++i) {
-        if (window.IsStruck(i)) continue;
-        const GNZTyp p = window.Candidate(i);
-        if (window.SurelyPrime(i) || IsPrime(p)) done = divideOut(p);
-      }
-    }
+  const bool done = FactorNatural(m, [this](const GNZTyp& v) { return IsPrime(v); }, Cancel, factors);
+  if (!done) {
+    Error = ecNumberRange;
+    return number(NatFromU64(1));
   }
   // f1 * (f2 * (... * fk)), ascending
   PTermTyp tree = nullptr;

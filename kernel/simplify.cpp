@@ -38,9 +38,9 @@
 
 namespace {
 
-// Exact powers beyond this many bits stay powers (code 12): the result would
-// be too large to compute, write or read back in reasonable time.
-constexpr double MaxExactPowerBits = 262144.0;
+// Exact powers beyond this many bits stay powers (code 12), the bound of all
+// exact results.
+constexpr double MaxExactPowerBits = MaxResultBits;
 
 // Numbers above this many bits are not handed to the trial-division prime
 // factorisation whole; only their small prime factors are split off.
