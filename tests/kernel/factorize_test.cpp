@@ -50,14 +50,6 @@ std::string Product(tAnalyse& k, std::initializer_list<std::pair<GNZTyp, uint32_
 
 GNZTyp NextPrimeAfter(tAnalyse& k, const char* text) { return k.NextPrime(k.TextToNat(text)); }
 
-// A Carmichael number (6m+1)(12m+1)(18m+1) with all three factors prime, m from start.
-std::string Carmichael(tAnalyse& k, uint32_t start) {
-  for (uint32_t m = start;; ++m) {
-    const GNZTyp a = k.NatFromInt(6 * m + 1), b = k.NatFromInt(12 * m + 1), c = k.NatFromInt(18 * m + 1);
-    if (k.IsPrime(a) && k.IsPrime(b) && k.IsPrime(c)) return k.NatToText(k.NatMul(k.NatMul(a, b), c));
-  }
-}
-
 TEST(PrimeFactors, HardShapesMultiplyBackToPrimes) {
   tAnalyse k;
   const GNZTyp p10 = NextPrimeAfter(k, "1000000000"), p12 = NextPrimeAfter(k, "1000000000000");
@@ -72,9 +64,10 @@ TEST(PrimeFactors, HardShapesMultiplyBackToPrimes) {
       {"2^64+1", "18446744073709551617", 2},
       {"Carmichael 561", "561", 3},
       {"Carmichael 41041", "41041", 4},
-      {"Carmichael 9746347772161", "9746347772161", 7},
-      {"Carmichael of three 7-digit primes", Carmichael(k, 200000), 3},
-      {"Carmichael of three 10-digit primes", Carmichael(k, 300000000), 3},
+      {"Carmichael 9746347772161", "9746347772161", 9},
+      // (6m+1)(12m+1)(18m+1) with all three factors prime
+      {"Carmichael of three 7-digit primes", "10386066643795453969", 3},
+      {"Carmichael of three 11-digit primes", "1296001987165015643369032371289", 3},
       {"square of a 10-digit prime", Product(k, {{p10, 2}}), 1},
       {"square of a 20-digit prime", Product(k, {{p20, 2}}), 1},
       {"cube of a 12-digit prime", Product(k, {{p12, 3}}), 1},
