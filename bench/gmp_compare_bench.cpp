@@ -6,21 +6,15 @@
 #include <gmp.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 
+#include "bench/bench_numbers.h"
 #include "console/UKonsole.h"
 #include "kernel/u_vtr_kernel.h"
 
 namespace {
-
-std::string RandomDecimal(size_t length, uint64_t seed) {
-  std::mt19937_64 rng(seed);
-  std::string s(length, '0');
-  for (auto& c : s) c = static_cast<char>('0' + rng() % 10);
-  s[0] = '9';
-  return s;
-}
 
 GNZTyp RandomNat(size_t digits, uint64_t seed) {
   std::mt19937_64 rng(seed);
@@ -36,12 +30,22 @@ void Label(benchmark::State& state, const std::string& answer) {
 
 // --- whole console lines ---------------------------------------------------
 
-void BM_Console_Factorial100000(benchmark::State& state) {
-  tKonsole konsole;
+// A fresh console per line: a console remembers its last answer's text.
+std::string RunLine(benchmark::State& state, const std::string& line) {
   std::string answer;
-  for (auto _ : state) answer = konsole.Execute("fakultaet(100000)");
-  Label(state, answer);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto konsole = std::make_unique<tKonsole>();
+    state.ResumeTiming();
+    answer = konsole->Execute(line);
+    state.PauseTiming();
+    konsole.reset();
+    state.ResumeTiming();
+  }
+  return answer;
 }
+
+void BM_Console_Factorial100000(benchmark::State& state) { Label(state, RunLine(state, "fakultaet(100000)")); }
 
 void BM_Gmp_Factorial100000(benchmark::State& state) {
   mpz_t f;
@@ -61,11 +65,7 @@ const std::string& Factor100k(int which) {
 }
 
 void BM_Console_Product100000Digits(benchmark::State& state) {
-  tKonsole konsole;
-  const std::string line = Factor100k(0) + "*" + Factor100k(1);
-  std::string answer;
-  for (auto _ : state) answer = konsole.Execute(line);
-  Label(state, answer);
+  Label(state, RunLine(state, Factor100k(0) + "*" + Factor100k(1)));
 }
 
 void BM_Gmp_Product100000Digits(benchmark::State& state) {
@@ -85,11 +85,7 @@ void BM_Gmp_Product100000Digits(benchmark::State& state) {
 const std::string PowA = RandomDecimal(1000, 3), PowE = RandomDecimal(1000, 4), PowM = RandomDecimal(1000, 5) + "";
 
 void BM_Console_PowerMod1000Digits(benchmark::State& state) {
-  tKonsole konsole;
-  const std::string line = "potenzmodulo(" + PowA + ";" + PowE + ";" + PowM + ")";
-  std::string answer;
-  for (auto _ : state) answer = konsole.Execute(line);
-  Label(state, answer);
+  Label(state, RunLine(state, "potenzmodulo(" + PowA + ";" + PowE + ";" + PowM + ")"));
 }
 
 void BM_Kernel_PowerMod1000Digits(benchmark::State& state) {

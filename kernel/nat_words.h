@@ -9,10 +9,6 @@
 
 #include "kernel/u_vtr_kernel.h"
 
-/// Exact results beyond this many bits (powers, factorials, binomials) are
-/// refused with code 12 before any work: they would exhaust the memory.
-inline constexpr double MaxResultBits = 4294967296.0;  // 2^32 bits, 512 MiB
-
 /// Number of significant bits; 0 for zero. Leading zero digits are allowed.
 inline int64_t NatBitLength(const GNZTyp& a) {
   size_t n = a.size();

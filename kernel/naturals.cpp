@@ -610,37 +610,6 @@ std::vector<uint32_t> NumToChunks(tView x, const tDivContext& c) {
   return chunks;
 }
 
-// The value of a text of decimal digits (leading zeros allowed).
-tNum DecimalTextToNum(const std::string& text, const tDivContext& c, size_t gmpText) {
-  // 31-bit digits of the value: log2(10) / 31 of the decimal digits.
-  if (static_cast<double>(text.size()) * 0.10716 >= static_cast<double>(std::max<size_t>(gmpText, 1)))
-    return GmpFromDecimal(text);
-  std::vector<uint32_t> chunks((text.size() + DecimalChunkDigits - 1) / DecimalChunkDigits, 0);
-  // Chunk j holds the characters of positions [9j, 9j + 9) from the end.
-  for (size_t j = 0; j < chunks.size(); ++j) {
-    size_t end = text.size() - j * DecimalChunkDigits;
-    size_t begin = end >= static_cast<size_t>(DecimalChunkDigits) ? end - DecimalChunkDigits : 0;
-    uint32_t v = 0;
-    for (size_t k = begin; k < end; ++k) v = v * 10 + static_cast<uint32_t>(text[k] - '0');
-    chunks[j] = v;
-  }
-  return ChunksToNum(chunks, c);
-}
-
-// Decimal text of x, "0" for zero.
-std::string NumToDecimalText(tView x, const tDivContext& c, size_t gmpText) {
-  x = Trim(x);
-  if (x.size() >= std::max<size_t>(gmpText, 1)) return GmpToDecimal(x);
-  std::vector<uint32_t> chunks = NumToChunks(x, c);
-  std::string s = std::to_string(chunks.back());
-  s.reserve(chunks.size() * DecimalChunkDigits);
-  for (size_t i = chunks.size() - 1; i-- > 0;) {
-    std::string part = std::to_string(chunks[i]);
-    s.append(DecimalChunkDigits - part.size(), '0').append(part);
-  }
-  return s;
-}
-
 // ---------------------------------------------------------------------------
 // Powers and products
 // ---------------------------------------------------------------------------
@@ -802,6 +771,39 @@ tNum RangeProduct(uint64_t lo, uint64_t hi, const tDivContext& c) {
   const uint64_t mid = lo + (hi - lo) / 2;
   tNum left = RangeProduct(lo, mid, c);
   return MulNum(left, RangeProduct(mid + 1, hi, c), c);
+}
+
+// The value of a text of decimal digits (leading zeros allowed).
+tNum DecimalTextToNum(const std::string& text, const tDivContext& c, size_t gmpText) {
+  if (text.size() <= 18) return NumFromU64(std::stoull(text));
+  // 31-bit digits of the value: log2(10) / 31 of the decimal digits.
+  if (static_cast<double>(text.size()) * 0.10716 >= static_cast<double>(std::max<size_t>(gmpText, 1)))
+    return GmpFromDecimal(text);
+  std::vector<uint32_t> chunks((text.size() + DecimalChunkDigits - 1) / DecimalChunkDigits, 0);
+  // Chunk j holds the characters of positions [9j, 9j + 9) from the end.
+  for (size_t j = 0; j < chunks.size(); ++j) {
+    size_t end = text.size() - j * DecimalChunkDigits;
+    size_t begin = end >= static_cast<size_t>(DecimalChunkDigits) ? end - DecimalChunkDigits : 0;
+    uint32_t v = 0;
+    for (size_t k = begin; k < end; ++k) v = v * 10 + static_cast<uint32_t>(text[k] - '0');
+    chunks[j] = v;
+  }
+  return ChunksToNum(chunks, c);
+}
+
+// Decimal text of x, "0" for zero.
+std::string NumToDecimalText(tView x, const tDivContext& c, size_t gmpText) {
+  x = Trim(x);
+  if (x.size() <= 2) return std::to_string(ToU64(x));
+  if (x.size() >= std::max<size_t>(gmpText, 1)) return GmpToDecimal(x);
+  std::vector<uint32_t> chunks = NumToChunks(x, c);
+  std::string s = std::to_string(chunks.back());
+  s.reserve(chunks.size() * DecimalChunkDigits);
+  for (size_t i = chunks.size() - 1; i-- > 0;) {
+    std::string part = std::to_string(chunks[i]);
+    s.append(DecimalChunkDigits - part.size(), '0').append(part);
+  }
+  return s;
 }
 
 // ---------------------------------------------------------------------------

@@ -148,11 +148,14 @@ class tAnalyse {
   /// operand; Text: the number (both decimal conversions); PowerMod: the
   /// modulus. Factorial, binomial and power go by their result's size
   /// against GmpMulThreshold.
-  uint32_t GmpMulThreshold = 12;
-  uint32_t GmpDivThreshold = 12;
-  uint32_t GmpGcdThreshold = 12;
-  uint32_t GmpTextThreshold = 12;
-  uint32_t GmpPowerModThreshold = 12;
+  uint32_t GmpMulThreshold = 8;
+  uint32_t GmpDivThreshold = 10;
+  uint32_t GmpGcdThreshold = 3;
+  uint32_t GmpTextThreshold = 3;
+  uint32_t GmpPowerModThreshold = 1;
+  /// Exact results beyond this many bits (powers, factorials, binomials)
+  /// are refused with code 12 before any work: they would exhaust the memory.
+  double MaxResultBits = 4294967296.0;  // 2^32 bits, 512 MiB
   /// When set and true, long computations (factorial, power, factorisation)
   /// stop early with code 12. Owned by the caller, read from this thread.
   const std::atomic<bool>* Cancel = nullptr;
