@@ -1,12 +1,15 @@
-// Command line of the program: --help, --version and --console.
+// Command line of the program: --help, --version, --console and the picture
+// export (--plot, --list).
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "console/UKonsole.h"
+#include "graph/plot_pipeline.h"
 
 namespace {
 
@@ -16,6 +19,15 @@ const char* const HelpText =
     "usage: veltrana [option]\n"
     "  --console   answer console lines read from standard input, one answer\n"
     "              line per input line\n"
+    "  --plot ITEM --out FILE [--size WxH] [--settings FILE.ini] [--quality N]\n"
+    "              draw ITEM (a term, drwint(...) or pointcloud(...)) into a\n"
+    "              picture; FILE ends in .bmp, .jpg, .jpeg or .png; the size\n"
+    "              and view come from the settings file (default: defaults.ini\n"
+    "              in the working directory, else built-in settings);\n"
+    "              --quality 1..100 for JPEG (default 95)\n"
+    "  --list FILE.vfl --out FILE [--size WxH] [--settings FILE.ini] [--quality N]\n"
+    "              draw a function list the same way (settings default to the\n"
+    "              list's .vflset file when it exists, then as above)\n"
     "  --help      show this text\n"
     "  --version   show the version\n";
 
@@ -65,6 +77,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (opt == "--console" || opt.empty()) return RunConsole();
+  if (opt == "--plot" || opt == "--list") return RunExportCommand(std::vector<std::string>(argv + 1, argv + argc));
   std::fprintf(stderr, "veltrana: unknown option %s\n\n%s", opt.c_str(), HelpText);
   return 2;
 }

@@ -24,6 +24,7 @@ runs_for() {
     naturals_fuzz) echo 3000 ;;
     point_cloud_fuzz) echo 400000 ;;
     settings_fuzz) echo 15000 ;;
+    vglsys_fuzz) echo 25000 ;;
     *) echo 20000 ;;
   esac
 }

@@ -3,6 +3,7 @@
 // itself.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Untrimmed lines straight into the line parser.
   tGlobalSet set;
   for (const auto& line : lines) settings.ParseLine(line, set);
-  settings.ApplyDistortionFree(set);
+  // No file value is infinite or NaN, and the correction keeps a valid range
+  // valid and finite, whatever the picture size.
+  Check(std::isfinite(set.xmin) && std::isfinite(set.xmax) && std::isfinite(set.ymin) && std::isfinite(set.ymax),
+        "a bound read as infinite or NaN");
+  const tGlobalSet fixed = settings.ApplyDistortionFree(set);
+  if (set.xmin < set.xmax && set.ymin < set.ymax)
+    Check(std::isfinite(fixed.xmin) && std::isfinite(fixed.xmax) && std::isfinite(fixed.ymin) &&
+              std::isfinite(fixed.ymax) && fixed.xmin < fixed.xmax && fixed.ymin < fixed.ymax,
+          "distortion-free correction broke a valid range");
 
   // Text written from what was read is stable from the second round on (the
   // first may still lose blanks that a short-string cut left at the end).

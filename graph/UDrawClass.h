@@ -19,6 +19,31 @@
 #include "settings/uFunclistDB.h"
 #include "settings/u_vtr_settings.h"
 
+/// One ruler label: position along the ruler (column or row) and text.
+struct tRulerLabel {
+  int At = 0;
+  std::string Text;
+};
+
+/// The labels of one ruler, the font height that fits them, and whether they
+/// are drawn at all.
+struct tRulerLayout {
+  std::vector<tRulerLabel> Labels;
+  int FontPixels = 0;
+  bool Visible = false;
+};
+
+/// A ruler label: v / unit rounded to 3 - round(log10(range)) decimals, in
+/// the shortest decimal form with a comma (never "-0"), then the suffix.
+std::string RulerLabelText(double v, double unit, double range, const std::string& suffix);
+
+/// One line of the text overlay: its line index, text and colour.
+struct tOverlayLine {
+  int Line = 0;
+  std::string Text;
+  int32_t Colour = 0;
+};
+
 class tDrawClass {
  public:
   QImage MainBitmap;       // the graph, DrawResX x DrawResY, RGB888
@@ -57,7 +82,15 @@ class tDrawClass {
   void DrawBackground();
   void DrawAxisSign();
   /// Sizes the ruler bitmaps to the three images, draws them and copies them in.
+  /// Does nothing when RulerMode is -1.
   void DrawRulers(QImage& hor, QImage& ver, QImage& icon);
+
+  /// The labels of the horizontal (x) or vertical (y) ruler of the given
+  /// thickness and length, with the fitted font height.
+  tRulerLayout RulerLayout(bool horizontal, int thickness, int length) const;
+  /// The unit the rulers count in: its value (1 without one) and the label
+  /// suffix ("" without one).
+  double RulerUnit(bool horizontal, std::string& suffix) const;
 
   /// Item kind (pkTerm, pkDrwInt, pkPointCloud), inner term, integration
   /// constant and option text; kind 2 fills Points.
@@ -72,7 +105,22 @@ class tDrawClass {
   /// `target` (sized to the picture).
   void Draw(QImage& target);
 
+  /// The overlay's lines for the current list, statistics and timings; the
+  /// drawing puts its own time into the "t_DrawStats: " line.
+  std::vector<tOverlayLine> OverlayLines() const;
+
  private:
+  /// True once the Cancel flag is set.
+  bool Cancelled() const;
   void DrawCurves();
   void DrawOverlay();
+  /// One ruler into `bmp` (its size gives thickness and length).
+  void DrawRuler(QImage& bmp, bool horizontal) const;
 };
+
+/// The statistics part of a curve's overlay line: " | t_init:(a..b)ms" and
+/// so on, with the smallest and largest value over the curve's threads.
+std::string OverlayStatsText(const tFuncStats& stats);
+
+/// The status text after a drawing: "  Gesamtzeit: " + milliseconds + " ms".
+std::string StatusTimeText(int64_t milliseconds);

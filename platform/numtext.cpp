@@ -93,9 +93,11 @@ bool TextToFloat(const std::string& text, double& out) {
   double v = 0;
   auto res = std::from_chars(c.data(), c.data() + c.size(), v);
   if (res.ec == std::errc::result_out_of_range)
-    v = strtod_l(c.c_str(), nullptr, CLocale());  // +-inf or 0 for out-of-range values
+    v = strtod_l(c.c_str(), nullptr, CLocale());  // 0 or a subnormal below the range, +-inf above it
   else if (res.ec != std::errc() || res.ptr != c.data() + c.size())
     return false;
+  // A number too large for a double is no value to plot or store.
+  if (std::isinf(v)) return false;
   out = v;
   return true;
 }
@@ -103,14 +105,20 @@ bool TextToFloat(const std::string& text, double& out) {
 bool TextToLongDouble(const std::string& text, long double& out) {
   std::string c;
   if (!ToCForm(text, c)) return false;
-  out = strtold_l(c.c_str(), nullptr, CLocale());
+  long double v = strtold_l(c.c_str(), nullptr, CLocale());
+  if (std::isinf(v)) return false;
+  out = v;
   return true;
 }
 
 bool TextToInt(const std::string& text, int64_t& out) {
   const char* b = text.data();
   const char* e = b + text.size();
-  if (b != e && *b == '+') ++b;
+  // One sign at most: from_chars takes a "-" itself, so after a "+" none may follow.
+  if (b != e && *b == '+') {
+    ++b;
+    if (b != e && *b == '-') return false;
+  }
   if (b == e) return false;
   int64_t v = 0;
   auto res = std::from_chars(b, e, v);

@@ -14,12 +14,14 @@ std::string FloatToText(double value, int digits = 15);
 
 /// Strict reading of a decimal number with an optional sign, digits, at most
 /// one comma and an optional exponent E/e. A point, blanks or any trailing
-/// character make it fail. Returns false and leaves `out` unchanged on failure.
+/// character make it fail, and so does a value too large for a double (it
+/// would be infinite); a value too small becomes 0 or a subnormal number.
+/// Returns false and leaves `out` unchanged on failure.
 bool TextToFloat(const std::string& text, double& out);
 
-/// Like TextToFloat into a long double.
+/// Like TextToFloat into a long double (too large: beyond the long double range).
 bool TextToLongDouble(const std::string& text, long double& out);
 
-/// Strict reading of a decimal integer with an optional sign that fits in
+/// Strict reading of a decimal integer with at most one sign that fits in
 /// 64 bits.
 bool TextToInt(const std::string& text, int64_t& out);

@@ -84,19 +84,31 @@ void tFunclistDB::ApplyListLines(const std::vector<std::string>& lines, bool com
 }
 
 bool tFunclistDB::LoadListFile(const std::string& fileName, tFunclist& list, tListOptions& options) {
+  tFileFault fault = tFileFault::None;
+  return LoadListFile(fileName, list, options, fault);
+}
+
+bool tFunclistDB::LoadListFile(const std::string& fileName, tFunclist& list, tListOptions& options,
+                               tFileFault& fault) {
+  fault = tFileFault::None;
   if (!FileExists(fileName)) return false;
   std::vector<std::string> lines;
-  bool complete = ReadTextLines(fileName, lines);
+  bool complete = ReadTextLines(fileName, lines, fault);
   ApplyListLines(lines, complete, list, options);
   return complete;
 }
 
 bool tFunclistDB::OpenList(const std::string& fileName) {
+  IOError.clear();
   // Read into temporaries: a file that fails part-way must not leave a partial
   // list under the old file name, where the next save would overwrite that file.
   tFunclist list;
   tListOptions options;
-  if (!LoadListFile(fileName, list, options)) return false;
+  tFileFault fault = tFileFault::None;
+  if (!LoadListFile(fileName, list, options, fault)) {
+    if (fault != tFileFault::None) IOError = FileErrorText(fileName, false, fault);
+    return false;
+  }
   Funcs = std::move(list);
   Options = options;
   FileName = fileName;
@@ -104,19 +116,25 @@ bool tFunclistDB::OpenList(const std::string& fileName) {
 }
 
 void tFunclistDB::IntegrateList(const std::string& fileName) {
+  IOError.clear();
   if (FileName.empty()) return;
   tFunclist list;
   tListOptions options;
-  LoadListFile(fileName, list, options);
+  tFileFault fault = tFileFault::None;
+  if (!LoadListFile(fileName, list, options, fault) && fault != tFileFault::None)
+    IOError = FileErrorText(fileName, false, fault);
   Funcs.insert(Funcs.end(), list.begin(), list.end());
 }
 
 bool tFunclistDB::SaveList(const std::string& fileName) {
+  IOError.clear();
   std::string target = fileName.empty() ? FileName : fileName;
   bool written = false;
   if (!target.empty() && !Funcs.empty()) {
-    written = WriteTextLinesAtomic(target, ListFileLines(Funcs, Options));
+    tFileFault fault = tFileFault::None;
+    written = WriteTextLinesAtomic(target, ListFileLines(Funcs, Options), fault);
     if (written && FileName.empty()) FileName = target;
+    if (!written) IOError = ShowFileError(target, true, fault);
   }
   if (fileName.empty() && FileName.empty())
     UserDialog().ShowMessage(

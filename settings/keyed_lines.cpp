@@ -21,21 +21,6 @@ bool EqualsIgnoringCase(const std::string& text, const char* word) {
   return i == text.size();
 }
 
-// Numbers with the decimal comma, plus the texts FloatToText writes for values
-// that are no finite number, so that every written value reads back.
-bool ReadNonFinite(const std::string& text, long double& out) {
-  if (EqualsIgnoringCase(text, "INF") || EqualsIgnoringCase(text, "+INF")) {
-    out = INFINITY;
-  } else if (EqualsIgnoringCase(text, "-INF")) {
-    out = -INFINITY;
-  } else if (EqualsIgnoringCase(text, "NAN")) {
-    out = NAN;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 bool ReadInteger(const std::string& text, int64_t& out) { return TextToInt(text, out); }
 
 // Keeps the low bits of the value, as a field of that width does.
@@ -48,11 +33,10 @@ bool ReadLowBits(const std::string& text, T& out) {
 }
 
 // Narrowing a floating value that is out of range of the target is undefined;
-// such values become infinities of their sign.
-template <class To, class From>
-To NarrowFloat(From v, To max) {
-  if (std::isfinite(v) && std::fabs(v) > max) return v < 0 ? -INFINITY : INFINITY;
-  return static_cast<To>(v);
+// such values become infinities of their sign (written, they do not read back).
+double NarrowToDouble(long double v) {
+  if (std::isfinite(v) && std::fabs(v) > DBL_MAX) return v < 0 ? -INFINITY : INFINITY;
+  return static_cast<double>(v);
 }
 
 }  // namespace
@@ -87,14 +71,15 @@ std::string KeyText(int32_t key, const char* name) {
   return std::string(buf) + " #" + name + "| ";
 }
 
-std::string CutShortString(const std::string& s, size_t maxBytes) {
-  if (maxBytes == 0 || s.size() <= maxBytes) return s;
-  size_t n = maxBytes;
-  // Step back over at most three continuation bytes to the start of the
-  // character that would be split.
-  for (int back = 0; back < 3 && n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80; ++back) --n;
-  if ((static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) n = maxBytes;  // not UTF-8: plain byte cut
-  return s.substr(0, n);
+std::string CutShortString(const std::string& s, size_t maxChars) {
+  if (maxChars == 0) return s;
+  size_t end = 0;
+  for (size_t chars = 0; end < s.size() && chars < maxChars; ++chars) {
+    size_t len = 1;
+    while (len < 4 && end + len < s.size() && (static_cast<unsigned char>(s[end + len]) & 0xC0) == 0x80) ++len;
+    end += len;
+  }
+  return s.substr(0, end);
 }
 
 bool ReadFieldValue(const std::string& text, bool& out, size_t) {
@@ -119,32 +104,26 @@ bool ReadFieldValue(const std::string& text, uint8_t& out, size_t) { return Read
 bool ReadFieldValue(const std::string& text, uint16_t& out, size_t) { return ReadLowBits(text, out); }
 bool ReadFieldValue(const std::string& text, int32_t& out, size_t) { return ReadLowBits(text, out); }
 
+// The list file writes its long doubles with double precision, so only what
+// a double holds reads back.
 bool ReadFieldValue(const std::string& text, long double& out, size_t) {
-  return TextToLongDouble(text, out) || ReadNonFinite(text, out);
-}
-
-bool ReadFieldValue(const std::string& text, double& out, size_t) {
-  double d = 0;
-  long double special = 0;
-  if (TextToFloat(text, d)) {
-    out = d;
-  } else if (ReadNonFinite(text, special)) {
-    out = static_cast<double>(special);
-  } else {
-    return false;
-  }
+  long double v = 0;
+  if (!TextToLongDouble(text, v) || !(std::fabs(v) <= DBL_MAX)) return false;
+  out = v;
   return true;
 }
+
+bool ReadFieldValue(const std::string& text, double& out, size_t) { return TextToFloat(text, out); }
 
 bool ReadFieldValue(const std::string& text, float& out, size_t) {
   double d = 0;
-  if (!ReadFieldValue(text, d, 0)) return false;
-  out = NarrowFloat<float>(d, FLT_MAX);
+  if (!TextToFloat(text, d) || std::fabs(d) > FLT_MAX) return false;
+  out = static_cast<float>(d);
   return true;
 }
 
-bool ReadFieldValue(const std::string& text, std::string& out, size_t maxBytes) {
-  out = CutShortString(text, maxBytes);
+bool ReadFieldValue(const std::string& text, std::string& out, size_t maxChars) {
+  out = CutShortString(text, maxChars);
   return true;
 }
 
@@ -155,5 +134,5 @@ std::string FieldValueText(uint16_t value, size_t) { return std::to_string(value
 std::string FieldValueText(int32_t value, size_t) { return std::to_string(value); }
 std::string FieldValueText(float value, size_t) { return FloatToText(value, 15); }
 std::string FieldValueText(double value, size_t) { return FloatToText(value, 15); }
-std::string FieldValueText(long double value, size_t) { return FloatToText(NarrowFloat<double>(value, DBL_MAX), 15); }
-std::string FieldValueText(const std::string& value, size_t maxBytes) { return CutShortString(value, maxBytes); }
+std::string FieldValueText(long double value, size_t) { return FloatToText(NarrowToDouble(value), 15); }
+std::string FieldValueText(const std::string& value, size_t maxChars) { return CutShortString(value, maxChars); }

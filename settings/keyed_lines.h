@@ -22,7 +22,7 @@ struct tKeyedField {
   const char* Name;      // written between "#" and "|"; never read back
   tFieldRef<R> Field;
   const char* Default;   // the default as it would stand in a file
-  size_t MaxBytes = 0;   // short strings: the longest value kept; 0 = no limit
+  size_t MaxChars = 0;   // short strings: the most characters kept; 0 = no limit
 };
 
 /// Removes leading and trailing bytes with a code up to 32 (blanks, tabs,
@@ -38,12 +38,16 @@ bool SplitKeyedLine(const std::string& line, int64_t& key, std::string& value);
 /// "0005 #PinCol| ": the key with four digits, " #", the name and "| ".
 std::string KeyText(int32_t key, const char* name);
 
-/// The first `maxBytes` bytes of `s`, shortened further so that no UTF-8
-/// character is split; `maxBytes` 0 keeps everything.
-std::string CutShortString(const std::string& s, size_t maxBytes);
+/// The first `maxChars` characters of UTF-8 text `s`; `maxChars` 0 keeps
+/// everything. A character is a first byte and the continuation bytes after it
+/// (at most three), so a cut never splits one and invalid text still ends
+/// within 4 * maxChars bytes. The one rule for short strings in the record, the
+/// files and the settings dialog.
+std::string CutShortString(const std::string& s, size_t maxChars);
 
 // Value conversion of one field type. A Read function leaves `out` unchanged
-// and returns false when the text does not convert.
+// and returns false when the text does not convert; floating fields take only
+// finite values a double can hold.
 bool ReadFieldValue(const std::string& text, bool& out, size_t);
 bool ReadFieldValue(const std::string& text, int8_t& out, size_t);
 bool ReadFieldValue(const std::string& text, uint8_t& out, size_t);
@@ -52,7 +56,7 @@ bool ReadFieldValue(const std::string& text, int32_t& out, size_t);
 bool ReadFieldValue(const std::string& text, float& out, size_t);
 bool ReadFieldValue(const std::string& text, double& out, size_t);
 bool ReadFieldValue(const std::string& text, long double& out, size_t);
-bool ReadFieldValue(const std::string& text, std::string& out, size_t maxBytes);
+bool ReadFieldValue(const std::string& text, std::string& out, size_t maxChars);
 
 std::string FieldValueText(bool value, size_t);
 std::string FieldValueText(int8_t value, size_t);
@@ -62,7 +66,7 @@ std::string FieldValueText(int32_t value, size_t);
 std::string FieldValueText(float value, size_t);
 std::string FieldValueText(double value, size_t);
 std::string FieldValueText(long double value, size_t);
-std::string FieldValueText(const std::string& value, size_t maxBytes);
+std::string FieldValueText(const std::string& value, size_t maxChars);
 
 /// The row for `key`, or nullptr.
 template <class R>
@@ -75,14 +79,22 @@ const tKeyedField<R>* FindKeyedField(std::span<const tKeyedField<R>> table, int6
 /// Converts `text` into the row's field; false (field unchanged) if it does not convert.
 template <class R>
 bool ReadKeyedField(R& record, const tKeyedField<R>& row, const std::string& text) {
-  return std::visit([&](auto member) { return ReadFieldValue(text, record.*member, row.MaxBytes); }, row.Field);
+  return std::visit([&](auto member) { return ReadFieldValue(text, record.*member, row.MaxChars); }, row.Field);
 }
 
-/// The full line of a row: key text and value text.
+/// The full line of a row: key text and value text. A value whose text would
+/// not read back (an infinity or NaN) is written as the row's default, so no
+/// file carries a value its reader refuses.
 template <class R>
 std::string KeyedFieldLine(const R& record, const tKeyedField<R>& row) {
-  return KeyText(row.Key, row.Name) +
-         std::visit([&](auto member) { return FieldValueText(record.*member, row.MaxBytes); }, row.Field);
+  return KeyText(row.Key, row.Name) + std::visit(
+                                          [&](auto member) {
+                                            std::string text = FieldValueText(record.*member, row.MaxChars);
+                                            auto back = record.*member;
+                                            if (!ReadFieldValue(text, back, row.MaxChars)) text = row.Default;
+                                            return text;
+                                          },
+                                          row.Field);
 }
 
 /// Sets every field of the table to its default; false if a default text does not convert.

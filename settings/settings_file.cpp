@@ -51,10 +51,10 @@ constexpr tRow GlobalSetTable[] = {
     {2014, "UseUsrDefUnits", &S::UseUsrDefUnits, "0"},
     {2015, "UnitValueX", &S::UnitValueX, "1"},
     {2016, "UnitValueY", &S::UnitValueY, "1"},
-    {2017, "UnitSignX", &S::UnitSignX, "", 5},
-    {2018, "UnitSignY", &S::UnitSignY, "", 5},
-    {2019, "UnitNameX", &S::UnitNameX, "", 16},
-    {2020, "UnitNameY", &S::UnitNameY, "", 16},
+    {2017, "UnitSignX", &S::UnitSignX, "", UnitSignChars},
+    {2018, "UnitSignY", &S::UnitSignY, "", UnitSignChars},
+    {2019, "UnitNameX", &S::UnitNameX, "", UnitNameChars},
+    {2020, "UnitNameY", &S::UnitNameY, "", UnitNameChars},
     {2021, "DrwUSingRul", &S::DrwUSingRul, "-1"},
     {3000, "DrawResX", &S::DrawResX, "852"},
     {3001, "DrawResY", &S::DrawResY, "380"},
@@ -103,23 +103,26 @@ void tVtrSettings::ApplySettingsLines(const std::vector<std::string>& lines, tGl
 }
 
 bool tVtrSettings::SaveToFile(const tGlobalSet& set, const std::string& fileName) {
+  IOError.clear();
   if (fileName.empty()) return false;
-  if (!WriteTextLinesAtomic(fileName, SettingsFileLines(set))) return FileError(fileName, true);
+  tFileFault fault = tFileFault::None;
+  if (!WriteTextLinesAtomic(fileName, SettingsFileLines(set), fault)) return FileError(fileName, true, fault);
   return true;
 }
 
 bool tVtrSettings::LoadFromFile(tGlobalSet& set, const std::string& fileName) {
+  IOError.clear();
   BaseSettings(set);
   if (!FileExists(fileName)) return false;
   std::vector<std::string> lines;
-  bool complete = ReadTextLines(fileName, lines);
+  tFileFault fault = tFileFault::None;
+  bool complete = ReadTextLines(fileName, lines, fault);
   // Lines read before a failure still count, as when reading line by line.
   ApplySettingsLines(lines, set);
-  return complete || FileError(fileName, false);
+  return complete || FileError(fileName, false, fault);
 }
 
-bool tVtrSettings::FileError(const std::string& fileName, bool writing) {
-  IOError = "Die Datei \"" + fileName + "\" konnte nicht " + (writing ? "geschrieben" : "gelesen") + " werden.";
-  UserDialog().ShowMessage("!Fehler!", IOError, tDlgIcon::Error);
+bool tVtrSettings::FileError(const std::string& fileName, bool writing, tFileFault fault) {
+  IOError = ShowFileError(fileName, writing, fault);
   return false;
 }

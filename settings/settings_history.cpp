@@ -23,16 +23,20 @@ uint16_t tVtrSettings::HistoryCount(bool fromMain) const {
 }
 
 bool tVtrSettings::LoadRecentTerms(std::vector<std::string>& list, const std::string& fileName) {
+  // Loading replaces: the list and RecentTerms always leave here equal.
+  IOError.clear();
   list.clear();
+  RecentTerms.clear();
   if (!FileExists(fileName)) return false;
   std::vector<std::string> lines;
-  bool complete = ReadTextLines(fileName, lines);
+  tFileFault fault = tFileFault::None;
+  bool complete = ReadTextLines(fileName, lines, fault);
   for (auto& line : lines) {
     if (line.empty()) continue;
     RecentTerms.push_back(line);
     list.push_back(std::move(line));
   }
-  return complete || FileError(fileName, false);
+  return complete || FileError(fileName, false, fault);
 }
 
 bool tVtrSettings::AddRecentTerm(const std::string& term) {
@@ -58,8 +62,10 @@ int32_t tVtrSettings::IndexOfRecentTerm(const std::string& term) const {
 void tVtrSettings::GetRecentTerms(std::vector<std::string>& list) const { list = RecentTerms; }
 
 bool tVtrSettings::SaveRecentTerms(const std::string& fileName) {
+  IOError.clear();
   if (RecentTerms.empty()) return true;
   if (fileName.empty()) return false;
-  if (!WriteTextLinesAtomic(fileName, RecentTerms)) return FileError(fileName, true);
+  tFileFault fault = tFileFault::None;
+  if (!WriteTextLinesAtomic(fileName, RecentTerms, fault)) return FileError(fileName, true, fault);
   return true;
 }

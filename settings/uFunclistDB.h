@@ -74,22 +74,31 @@ class tFunclistDB {
   /// Removes the entry at 0 <= index < Count; any other index changes nothing.
   void DeleteFunc(int32_t index);
 
+  /// Error text of the latest OpenList, IntegrateList or SaveList, "" if it had
+  /// none: tells a failed read or write from a missing name, empty list or
+  /// missing file.
+  std::string IOError;
+
   /// Loads the file into the entries and options and takes its name. A missing
-  /// or unreadable file changes nothing.
+  /// or unreadable file changes nothing; an unreadable one sets IOError.
   bool OpenList(const std::string& fileName);
   /// Appends the entries of another file; only for a store with a file name.
-  /// Its options are discarded.
+  /// Its options are discarded. A file that cannot be read to the end sets
+  /// IOError (the entries read so far are appended).
   void IntegrateList(const std::string& fileName);
   /// Writes the list to `fileName`, or to the store's file for an empty name.
   /// False without a name, for an empty list (both with an "*Info*" box) or on
-  /// a write error, which leaves the old file intact. A store without a file
-  /// name takes the name written.
+  /// a write error, which leaves the old file intact, sets IOError and shows it
+  /// in a "!Fehler!" box. A store without a file name takes the name written.
   bool SaveList(const std::string& fileName);
 
   /// Reads a list file into `list` and `options` (both reset first). False if it
   /// does not exist (nothing changed) or could not be read to the end (the entries
   /// read so far stay).
   static bool LoadListFile(const std::string& fileName, tFunclist& list, tListOptions& options);
+  /// LoadListFile that also tells why an existing file could not be read
+  /// (tFileFault::None for a missing file).
+  static bool LoadListFile(const std::string& fileName, tFunclist& list, tListOptions& options, tFileFault& fault);
 
   /// Copies of all entries with the fields the ignore options select taken from `set`.
   void EffectiveList(tFunclist& list, tGlobalSet set) const;

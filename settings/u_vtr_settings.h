@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/textfile.h"
 #include "settings/keyed_lines.h"
+
+/// Characters kept in the short strings: unit signs and unit names.
+inline constexpr size_t UnitSignChars = 5;
+inline constexpr size_t UnitNameChars = 16;
 
 /// The settings record: a plain value, copied whole. Field names are the file
 /// keys. Colours are $00BBGGRR (red in the low byte). A default-constructed
@@ -56,10 +61,10 @@ struct tGlobalSet {
   bool UseUsrDefUnits = false;
   double UnitValueX = 0;
   double UnitValueY = 0;
-  std::string UnitSignX;  // at most 5 bytes
-  std::string UnitSignY;  // at most 5 bytes
-  std::string UnitNameX;  // at most 16 bytes
-  std::string UnitNameY;  // at most 16 bytes
+  std::string UnitSignX;  // at most UnitSignChars characters (CutShortString)
+  std::string UnitSignY;
+  std::string UnitNameX;  // at most UnitNameChars characters
+  std::string UnitNameY;
   bool DrwUSingRul = false;
   // MainSizing (keys 3000-3004)
   uint16_t DrawResX = 0;
@@ -85,11 +90,11 @@ inline constexpr const char* RecentTermsFileName = "LastFuncs.lstf";
 
 /// The settings object: settings files, two undo histories and the recent terms.
 ///
-/// File errors: an existing file that cannot be read, or a file that cannot be
-/// written, makes the operation return false, leaves its text in IOError and
-/// shows it in a "!Fehler!" box through UserDialog(); callers need not show it
-/// again. Files are written to a temporary file that replaces the old one only
-/// when complete, so a failed write never damages the previous file.
+/// File errors: an existing file that cannot be read (or is larger than
+/// MaxTextFileBytes), or a file that cannot be written, makes the operation
+/// return false, leaves its text in IOError and shows it in a "!Fehler!" box
+/// through UserDialog(); callers need not show it again. Files are written
+/// through WriteFileAtomic, so a failed write never damages the previous file.
 class tVtrSettings {
  public:
   static constexpr size_t HistoryLimit = 20;
@@ -98,14 +103,16 @@ class tVtrSettings {
   std::vector<tGlobalSet> MainHistory;  // oldest first
   std::vector<tGlobalSet> ListHistory;  // oldest first
   std::vector<std::string> RecentTerms; // oldest first
-  std::string IOError;                  // text of the last file error, "" if none
+  std::string IOError;                  // error text of the latest file operation, "" if it had none
 
   /// Fills `set` with the Basis defaults.
   void BaseSettings(tGlobalSet& set) const;
 
   /// Checks the visible range and recomputes the bound DistortionFree selects so
   /// x and y units take equal pixels. An empty or NaN range shows the
-  /// "*Eingabefehler*" box and returns `set` unchanged.
+  /// "*Eingabefehler*" box and returns `set` unchanged. An empty picture
+  /// (DrawResX or DrawResY 0), or a bound that would not be finite or would
+  /// empty the range, also leaves `set` unchanged, without a box.
   tGlobalSet ApplyDistortionFree(tGlobalSet set) const;
 
   /// Writes `set` as a settings file. False, writing nothing, for an empty name;
@@ -137,8 +144,8 @@ class tVtrSettings {
   void ClearHistory(bool fromMain);
   uint16_t HistoryCount(bool fromMain) const;
 
-  /// Empties `list`, then appends every non-empty line of the file, untrimmed,
-  /// to RecentTerms and to `list`. False if the file does not exist or cannot be
+  /// Empties `list` and RecentTerms, then appends every non-empty line of the
+  /// file, untrimmed, to both. False if the file does not exist or cannot be
   /// read (see file errors above).
   bool LoadRecentTerms(std::vector<std::string>& list, const std::string& fileName);
   /// Records a plotted term (moved to the end if present; at most 20 kept when
@@ -156,5 +163,5 @@ class tVtrSettings {
  private:
   std::vector<tGlobalSet>& History(bool fromMain) { return fromMain ? MainHistory : ListHistory; }
   // Records and shows a file error; returns false for the caller to pass on.
-  bool FileError(const std::string& fileName, bool writing);
+  bool FileError(const std::string& fileName, bool writing, tFileFault fault);
 };

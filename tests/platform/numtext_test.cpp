@@ -31,7 +31,10 @@ TEST(TextToFloat, StrictCommaSyntax) {
       {"5,", true, 5},      {"1,5E-7", true, 1.5e-7}, {"2e3", true, 2000},
       {"0.5", false, 0},    {"", false, 0},          {"-", false, 0},  {",", false, 0},
       {"1,2,3", false, 0},  {" 1", false, 0},        {"1 ", false, 0}, {"1E", false, 0},
-      {"abc", false, 0},    {"1e999", true, INFINITY},
+      {"abc", false, 0},    {"+-1", false, 0},       {"-+1", false, 0},
+      // Beyond the double range: an infinity is no number; below it: zero.
+      {"1e999", false, 0},  {"-1,5E400", false, 0},  {"1e-999", true, 0},
+      {"1,7976931348623157E308", true, 1.7976931348623157e308},
   };
   for (const auto& c : cases) {
     double v = -42;
@@ -47,8 +50,24 @@ TEST(TextToInt, StrictIntegers) {
   EXPECT_EQ(v, -17);
   EXPECT_TRUE(TextToInt("+8", v));
   EXPECT_EQ(v, 8);
-  for (const char* bad : {"", "+", "1,0", "1.0", "12a", "99999999999999999999"})
+  // At most one sign: "+-5" is no number.
+  for (const char* bad : {"", "+", "-", "1,0", "1.0", "12a", "99999999999999999999", "+-5", "-+5", "++5", "--5",
+                          "+ 5", " 5"}) {
+    v = 42;
     EXPECT_FALSE(TextToInt(bad, v)) << bad;
+    EXPECT_EQ(v, 42) << bad;
+  }
+}
+
+TEST(TextToLongDouble, RefusesValuesBeyondItsRange) {
+  long double v = -42;
+  EXPECT_TRUE(TextToLongDouble("1e999", v));
+  EXPECT_EQ(v, 1e999L);
+  v = -42;
+  EXPECT_FALSE(TextToLongDouble("1e99999", v));
+  EXPECT_FALSE(TextToLongDouble("-1e99999", v));
+  EXPECT_FALSE(TextToLongDouble("+-1", v));
+  EXPECT_EQ(v, -42);
 }
 
 // A GUI toolkit may switch the process to the user's locale; the number
@@ -62,16 +81,18 @@ TEST(NumberText, IndependentOfTheProcessLocale) {
       switched = true;
       break;
     }
-  if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed";
+  if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed (make test generates de_DE.UTF-8 when run as root)";
   double v = 0;
   long double lv = 0;
-  bool okInf = TextToFloat("1,5E400", v);
-  double inf = v;
+  // Below the double range the C-locale reader takes over; in this locale a
+  // locale-following reader would stop at the point it writes and read 1.
+  bool okTiny = TextToFloat("1,5E-400", v);
+  double tiny = v;
   bool okLong = TextToLongDouble("2,75", lv);
   std::string text = FloatToText(1234.5, 15);
   setlocale(LC_ALL, old.c_str());
-  EXPECT_TRUE(okInf);
-  EXPECT_EQ(inf, INFINITY);
+  EXPECT_TRUE(okTiny);
+  EXPECT_EQ(tiny, 0.0);
   EXPECT_TRUE(okLong);
   EXPECT_EQ(lv, 2.75L);
   EXPECT_EQ(text, "1234,5");

@@ -286,6 +286,10 @@ TEST(ListFile, LoadCases) {
       {"CRLF lines and NUL bytes", "5000 #funcString| x\r\n\0new function\0\r\n5000 #f| y\r\n"s,
        [](tFunclist& l, tListOptions&) { l = {Entry("x"), Entry("y")}; }},
       {"empty file", "", [](tFunclist&, tListOptions&) {}},
+      {"no infinity, NaN or second sign where a number is expected",
+       "5000 #funcString| x\n5001 #IntMin| 1e999\n5002 #IntMax| -INF\n5007 #Unsharpnes| NAN\n"
+       "5003 #CurvWidth| 1E400\n5004 #CurvCol| +-5\n5008 #h| -+3\n",
+       [](tFunclist& l, tListOptions&) { l = {Entry("x")}; }},
   };
   for (const auto& c : cases) {
     tTempDir dir;
@@ -384,20 +388,64 @@ TEST(SaveList, FileNameIsTakenOnlyOnce) {
   EXPECT_TRUE(dlg.Records.empty());
 }
 
-TEST(SaveList, FailedWriteKeepsOldFile) {
+// A failed write keeps the old file, is shown like a failed settings save and
+// leaves its text in IOError, which a missing name or an empty list never set.
+TEST(SaveList, FailedWriteKeepsOldFileAndIsReported) {
+  for (const auto& c : WriteFailures("l.vfl")) {
+    tTempDir dir;
+    std::string path = c.prepare(dir);
+    tScriptedDialog dlg;
+    tUserDialogScope scope(dlg);
+    tFunclistDB db;
+    db.PutFunc(-1, Entry("x"));
+    bool saved = true;
+    {
+      tFileSizeLimit limit(WriteFailureSizeLimit);
+      saved = db.SaveList(path);
+    }
+    EXPECT_FALSE(saved) << c.name;
+    EXPECT_EQ(db.GetFileName(), "") << c.name << ": a failed write names nothing";
+    if (c.oldFileStays) {
+      EXPECT_EQ(ReadFileBytes(path), OldContents) << c.name;
+    }
+    EXPECT_NE(db.IOError.find("konnte nicht geschrieben werden"), std::string::npos) << c.name << ": " << db.IOError;
+    ASSERT_EQ(dlg.Records.size(), 1u) << c.name;
+    EXPECT_EQ(dlg.Records[0].Title, "!Fehler!");
+    EXPECT_EQ(dlg.Records[0].Text, db.IOError);
+    EXPECT_EQ(dlg.Records[0].Icon, tDlgIcon::Error);
+
+    // The next outcomes are told apart from the failure.
+    EXPECT_FALSE(db.SaveList("")) << c.name << ": no name";
+    EXPECT_EQ(db.IOError, "") << c.name;
+    ASSERT_TRUE(db.SaveList(dir.Path("good.vfl"))) << c.name;
+    EXPECT_EQ(db.IOError, "") << c.name;
+  }
+}
+
+// List files far larger than any real one are refused unread.
+TEST(ListFile, HugeFileIsRefusedUnread) {
   tTempDir dir;
-  tScriptedDialog dlg;
-  tUserDialogScope scope(dlg);
-  std::string path = dir.Path("l.vfl");
-  WriteFileBytes(path, "old list\n");
-  std::filesystem::create_directory(AtomicTempName(path));
+  std::string huge = dir.Path("huge.vfl");
+  WriteFileBytes(huge, "5000 #funcString| x^2\n");
+  std::filesystem::resize_file(huge, MaxTextFileBytes + 1);
+  tFunclist list;
+  tListOptions o;
+  tFileFault fault = tFileFault::None;
+  EXPECT_FALSE(tFunclistDB::LoadListFile(huge, list, o, fault));
+  EXPECT_EQ(fault, tFileFault::TooLarge);
+  EXPECT_TRUE(list.empty());
+
   tFunclistDB db;
-  db.PutFunc(-1, Entry("x"));
-  EXPECT_FALSE(db.SaveList(path));
-  EXPECT_EQ(db.GetFileName(), "") << "a failed write names nothing";
-  EXPECT_EQ(ReadFileBytes(path), "old list\n");
-  EXPECT_FALSE(db.SaveList(dir.Path("no/such/dir/l.vfl")));
-  EXPECT_TRUE(dlg.Records.empty()) << "write errors are swallowed";
+  db.PutFunc(-1, Entry("a"));
+  EXPECT_FALSE(db.OpenList(huge));
+  EXPECT_EQ(StoredTerms(db), std::vector<std::string>{"a"});
+  EXPECT_NE(db.IOError.find("konnte nicht gelesen werden"), std::string::npos) << db.IOError;
+  EXPECT_FALSE(db.OpenList(dir.Path("missing.vfl")));
+  EXPECT_EQ(db.IOError, "") << "a missing file is no read error";
+  ASSERT_TRUE(db.SaveList(dir.Path("own.vfl")));
+  db.IntegrateList(huge);
+  EXPECT_EQ(StoredTerms(db), std::vector<std::string>{"a"});
+  EXPECT_NE(db.IOError, "");
 }
 
 TEST(IntegrateList, AppendsEntriesKeepsOptionsAndName) {

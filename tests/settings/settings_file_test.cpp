@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -162,7 +163,7 @@ TEST(SettingsFile, WrittenTextIsStableUnderReading) {
   for (int i = 0; i < 300; ++i) {
     tGlobalSet s;
     uint64_t bits = rng();
-    std::memcpy(&s.xmin, &bits, sizeof bits);  // any double, NaN and infinities included
+    std::memcpy(&s.xmin, &bits, sizeof bits);  // any double, NaN and infinities included (written as the default)
     s.StatsFontScale = static_cast<float>(std::ldexp(static_cast<double>(rng() % 100000), -static_cast<int>(rng() % 40)));
     s.CurvWidth = static_cast<double>(rng() % 1000000) / 7.0;
     auto text = tVtrSettings::SettingsFileLines(s);
@@ -247,13 +248,38 @@ TEST(SettingsFile, ParseLineCases) {
       {"2019 #UnitNameX| x@abc", true, [](tGlobalSet& s) { s.UnitNameX = "x"; }},
       {"2017 #UnitSignX| abcdefgh", true, [](tGlobalSet& s) { s.UnitSignX = "abcde"; }},
       {"2018 #UnitSignY| m\xC2\xB2/s", true, [](tGlobalSet& s) { s.UnitSignY = "m\xC2\xB2/s"; }},
-      // A cut never splits a UTF-8 character: the euro sign would straddle byte 5.
-      {"2017 #UnitSignX| abc\xE2\x82\xAC", true, [](tGlobalSet& s) { s.UnitSignX = "abc"; }},
+      // Short strings are cut by characters, never inside one.
+      {"2017 #UnitSignX| abc\xE2\x82\xAC", true, [](tGlobalSet& s) { s.UnitSignX = "abc\xE2\x82\xAC"; }},
+      {"2018 #UnitSignY| m²/s³x", true, [](tGlobalSet& s) { s.UnitSignY = "m²/s³"; }},
+      {"2018 #UnitSignY| ÄÖÜäöüß", true, [](tGlobalSet& s) { s.UnitSignY = "ÄÖÜäö"; }},
+      {"2019 #UnitNameX| Größe der Fläche", true, [](tGlobalSet& s) { s.UnitNameX = "Größe der Fläche"; }},
+      {"2020 #UnitNameY| Größe der Flächen", true, [](tGlobalSet& s) { s.UnitNameY = "Größe der Fläche"; }},
+      {"2019 #UnitNameX| 𝑥-Achse in 𝑚𝑚 (Millimeter)", true,
+       [](tGlobalSet& s) { s.UnitNameX = "𝑥-Achse in 𝑚𝑚 (M"; }},
+      // Invalid UTF-8: a stray continuation byte counts alone; a run of them ends
+      // a character after three, so no cut keeps more than four bytes a character.
+      {"2017 #UnitSignX| \x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80",
+       true, [](tGlobalSet& s) { s.UnitSignX = std::string(20, '\x80'); }},
+      {"2017 #UnitSignX| a\xFF\xFE" "bcd", true, [](tGlobalSet& s) { s.UnitSignX = "a\xFF\xFE" "bc"; }},
       {"4000 #StatsFontScale| 0,5", true, [](tGlobalSet& s) { s.StatsFontScale = 0.5f; }},
-      {"4000 #StatsFontScale| 1E300", true, [](tGlobalSet& s) { s.StatsFontScale = INFINITY; }},
       {"4002 #AxisFontScale| 0.5", false, nullptr},
-      {"2001 #xmax| INF", true, [](tGlobalSet& s) { s.xmax = INFINITY; }},
-      {"2001 #xmax| -inf", true, [](tGlobalSet& s) { s.xmax = -INFINITY; }},
+      // Where a real number is expected, infinities and NaN are refused: beyond
+      // the range of the field, or as words.
+      {"4000 #StatsFontScale| 1E300", false, nullptr},
+      {"4000 #StatsFontScale| 3E38", true, [](tGlobalSet& s) { s.StatsFontScale = 3e38f; }},
+      {"2001 #xmax| 1e999", false, nullptr},
+      {"2001 #xmax| -1E309", false, nullptr},
+      {"2001 #xmax| 1E-999", true, [](tGlobalSet& s) { s.xmax = 0; }},
+      {"2001 #xmax| INF", false, nullptr},
+      {"2001 #xmax| -inf", false, nullptr},
+      {"2002 #ymin| NAN", false, nullptr},
+      {"1001 #CurvWidth| nan", false, nullptr},
+      {"2014 #UseUsrDefUnits| 1e999", false, nullptr},
+      // One sign at most.
+      {"1003 #AA_Level_hor| +-5", false, nullptr},
+      {"1003 #AA_Level_hor| -+5", false, nullptr},
+      {"2000 #xmin| +-5", false, nullptr},
+      {"+-1000 #ThreadCount| 8", false, nullptr},
       {"3001 #DrawResY| 1024", true, [](tGlobalSet& s) { s.DrawResY = 1024; }},
       {"3004 #Maximized| -1", true, [](tGlobalSet& s) { s.Maximized = true; }},
       {"ColorSet =================", false, nullptr},
@@ -269,11 +295,63 @@ TEST(SettingsFile, ParseLineCases) {
   }
 }
 
-TEST(SettingsFile, NanLineReadsAsNan) {
+// A record that holds a value no file may carry writes the field's default
+// instead, so the file reads back without refused lines.
+TEST(SettingsFile, NonFiniteValuesAreWrittenAsTheirDefault) {
+  tGlobalSet s = ChangedRecord();
+  s.xmin = NAN;
+  s.ymax = INFINITY;
+  s.CurvWidth = -INFINITY;
+  s.RulFontScale = INFINITY;
+  tGlobalSet want = s;
+  want.xmin = -9;
+  want.ymax = 5;
+  want.CurvWidth = 1.5;
+  want.RulFontScale = 1;
+  auto lines = tVtrSettings::SettingsFileLines(s);
+  EXPECT_EQ(lines, tVtrSettings::SettingsFileLines(want));
+  tVtrSettings settings;
+  tGlobalSet back;
+  settings.ApplySettingsLines(lines, back);
+  EXPECT_EQ(back, want);
+}
+
+TEST(SettingsFile, UnitNamesRoundTripByCharacters) {
+  tTempDir dir;
   tVtrSettings settings;
   tGlobalSet s;
-  EXPECT_TRUE(settings.ParseLine("2002 #ymin| NAN", s));
-  EXPECT_TRUE(std::isnan(s.ymin));
+  s.UnitNameX = "Größe der Fläche";  // 16 characters in 19 bytes
+  s.UnitNameY = "Größe der Flächenmaße";
+  s.UnitSignX = "m²";
+  s.UnitSignY = "€/m²s";
+  ASSERT_TRUE(settings.SaveToFile(s, dir.Path("u.ini")));
+  tGlobalSet back;
+  ASSERT_TRUE(settings.LoadFromFile(back, dir.Path("u.ini")));
+  EXPECT_EQ(back.UnitNameX, "Größe der Fläche");
+  EXPECT_EQ(back.UnitNameY, "Größe der Fläche");
+  EXPECT_EQ(back.UnitSignX, "m²");
+  EXPECT_EQ(back.UnitSignY, "€/m²s");
+}
+
+// Property against a count of UTF-8 lead bytes: for valid text the cut keeps
+// exactly min(n, characters) whole characters.
+TEST(CutShortString, KeepsWholeCharactersOfValidText) {
+  const char* pieces[] = {"a", "ß", "€", "𝑥", " ", "Ü"};
+  std::mt19937 rng(5);
+  for (int i = 0; i < 500; ++i) {
+    std::string text;
+    size_t chars = rng() % 25;
+    for (size_t k = 0; k < chars; ++k) text += pieces[rng() % 6];
+    size_t n = 1 + rng() % 20;
+    std::string cut = CutShortString(text, n);
+    size_t leads = 0;
+    for (unsigned char c : cut) leads += (c & 0xC0) != 0x80;
+    EXPECT_EQ(leads, std::min(n, chars)) << text << " cut to " << n;
+    EXPECT_EQ(text.compare(0, cut.size(), cut), 0) << text;
+    EXPECT_TRUE(cut.size() == text.size() || (static_cast<unsigned char>(text[cut.size()]) & 0xC0) != 0x80)
+        << text << " split inside a character at " << n;
+  }
+  EXPECT_EQ(CutShortString("Größe", 0), "Größe") << "0 keeps everything";
 }
 
 // File contents and the record they load as, described by the fields that differ
@@ -337,63 +415,65 @@ TEST(SettingsFile, MegabyteLineLoadsWithoutHarm) {
 
 // Failures of the write: the old file stays as it was and the error reaches
 // the caller and the user.
-struct tWriteFailure {
-  const char* name;
-  std::function<std::string(tTempDir&)> prepare;  // returns the target path
-  bool oldFileStays;
-};
-
-const tWriteFailure WriteFailures[] = {
-    {"directory missing", [](tTempDir& d) { return d.Path("no/such/dir/set.ini"); }, false},
-    {"target is a directory",
-     [](tTempDir& d) {
-       std::filesystem::create_directory(d.Path("set.ini"));
-       return d.Path("set.ini");
-     },
-     false},
-    {"temporary file blocked by a directory",
-     [](tTempDir& d) {
-       std::string p = d.Path("set.ini");
-       WriteFileBytes(p, "old contents\n");
-       std::filesystem::create_directory(AtomicTempName(p));
-       return p;
-     },
-     true},
-    {"no room for a temporary name beside it",
-     [](tTempDir& d) {
-       std::string p = d.Path(std::string(250, 'n'));
-       WriteFileBytes(p, "old contents\n");
-       return p;
-     },
-     true},
-};
-
 TEST(SettingsFile, FailedWriteKeepsOldFileAndReportsError) {
-  for (const auto& f : WriteFailures) {
+  for (const auto& f : WriteFailures("set.ini")) {
     tTempDir dir;
     std::string path = f.prepare(dir);
     tScriptedDialog dlg;
     tUserDialogScope scope(dlg);
     tVtrSettings settings;
-    EXPECT_FALSE(settings.SaveToFile(tGlobalSet(), path)) << f.name;
+    bool saved = true;
+    {
+      tFileSizeLimit limit(WriteFailureSizeLimit);
+      saved = settings.SaveToFile(tGlobalSet(), path);
+    }
+    EXPECT_FALSE(saved) << f.name;
     EXPECT_NE(settings.IOError.find("konnte nicht geschrieben werden"), std::string::npos) << f.name;
     ASSERT_EQ(dlg.Records.size(), 1u) << f.name;
     EXPECT_EQ(dlg.Records[0].Title, "!Fehler!");
     EXPECT_EQ(dlg.Records[0].Text, settings.IOError);
     EXPECT_EQ(dlg.Records[0].Icon, tDlgIcon::Error);
     if (f.oldFileStays) {
-      EXPECT_EQ(ReadFileBytes(path), "old contents\n") << f.name;
+      EXPECT_EQ(ReadFileBytes(path), OldContents) << f.name;
     }
 
     // The recent terms go the same way.
-    settings.IOError.clear();
-    settings.AddRecentTerm("x^2");
-    EXPECT_FALSE(settings.SaveRecentTerms(path)) << f.name;
+    for (int i = 0; i < 20; ++i) settings.AddRecentTerm("sin(x)^" + std::to_string(i) + "+cos(x)");
+    {
+      tFileSizeLimit limit(WriteFailureSizeLimit);
+      saved = settings.SaveRecentTerms(path);
+    }
+    EXPECT_FALSE(saved) << f.name;
     EXPECT_NE(settings.IOError, "") << f.name;
     if (f.oldFileStays) {
-      EXPECT_EQ(ReadFileBytes(path), "old contents\n") << f.name;
+      EXPECT_EQ(ReadFileBytes(path), OldContents) << f.name;
     }
   }
+}
+
+// Files far larger than any settings file are refused before they are read,
+// with the read error; the record keeps the Basis defaults.
+TEST(SettingsFile, HugeFileIsRefusedUnread) {
+  tTempDir dir;
+  std::string path = dir.Path("huge.ini");
+  WriteFileBytes(path, "1000 #ThreadCount| 8\n");
+  std::filesystem::resize_file(path, MaxTextFileBytes + 1);  // a hole: no disk space taken
+  tScriptedDialog dlg;
+  tUserDialogScope scope(dlg);
+  tVtrSettings settings;
+  tGlobalSet got = ChangedRecord();
+  EXPECT_FALSE(settings.LoadFromFile(got, path));
+  EXPECT_EQ(got, tGlobalSet());
+  EXPECT_NE(settings.IOError.find("konnte nicht gelesen werden"), std::string::npos) << settings.IOError;
+  ASSERT_EQ(dlg.Records.size(), 1u);
+  EXPECT_EQ(dlg.Records[0].Title, "!Fehler!");
+
+  std::vector<std::string> list{"stale"};
+  settings.RecentTerms = {"old"};
+  EXPECT_FALSE(settings.LoadRecentTerms(list, path));
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(settings.RecentTerms.empty());
+  EXPECT_NE(settings.IOError, "");
 }
 
 TEST(SettingsFile, SaveReplacesExistingFileCompletely) {

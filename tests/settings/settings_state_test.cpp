@@ -120,15 +120,23 @@ TEST(RecentTerms, LoadSkipsEmptyLines) {
   EXPECT_EQ(list, (std::vector<std::string>{"x^2", "cos(x)", " "}));
 }
 
-TEST(RecentTerms, LoadOfMissingFileEmptiesListOnly) {
+// Loading replaces: the list handed in and RecentTerms end equal, however
+// often the file is loaded, and a missing file leaves both empty.
+TEST(RecentTerms, LoadReplacesAndKeepsListAndTermsInStep) {
   tTempDir dir;
+  std::string path = dir.Path("terms.lstf");
+  WriteFileBytes(path, "a\nb\nc\n");
   tVtrSettings settings;
-  settings.RecentTerms = {"a"};
-  std::vector<std::string> list{"stale"};
+  std::vector<std::string> list;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(settings.LoadRecentTerms(list, path));
+    EXPECT_EQ(list, (std::vector<std::string>{"a", "b", "c"})) << "load " << i + 1;
+    EXPECT_EQ(settings.RecentTerms, list) << "load " << i + 1;
+  }
   EXPECT_FALSE(settings.LoadRecentTerms(list, dir.Path("missing.lstf")));
   EXPECT_TRUE(list.empty());
-  EXPECT_EQ(settings.RecentTerms, std::vector<std::string>{"a"});
-  EXPECT_EQ(settings.IOError, "");
+  EXPECT_TRUE(settings.RecentTerms.empty());
+  EXPECT_EQ(settings.IOError, "") << "a missing file is no file error";
 }
 
 TEST(RecentTerms, SavingEmptyListLeavesFileUntouched) {
@@ -202,6 +210,40 @@ TEST(DistortionFree, UnitsTakeEqualPixels) {
         double px = rx / (r.xmax - r.xmin), py = ry / (r.ymax - r.ymin);
         EXPECT_NEAR(px / py, 1.0, 1e-12) << "mode " << mode << " " << rx << "x" << ry;
       }
+}
+
+// An empty picture (a minimised window) and ranges whose correction would
+// overflow or vanish leave the record as it is, without a message.
+TEST(DistortionFree, UnusableCorrectionChangesNothing) {
+  struct Case {
+    const char* name;
+    uint16_t resX, resY;
+    double xmin, xmax, ymin, ymax;
+    unsigned modes;  // bit m: the case holds for DistortionFree m
+  } cases[] = {
+      {"width 0", 0, 380, -9, 9, -5, 5, 0xF},
+      {"height 0", 852, 0, -9, 9, -5, 5, 0xF},
+      {"0 x 0", 0, 0, -9, 9, -5, 5, 0xF},
+      {"a bound overflows", 65535, 1, -9, 9, -1e308, 1e308, 0xF},
+      {"the range overflows", 852, 380, -1e308, 1e308, -5, 5, 0xF},
+      {"x correction vanishes beside a large bound", 1, 65535, 1e300, 1e300 * (1 + 1e-15), -1e-300, 1e-300, 0x3},
+      {"y correction vanishes beside a large bound", 65535, 1, -1e-300, 1e-300, 1e300, 1e300 * (1 + 1e-15), 0xC},
+  };
+  for (int8_t mode = 0; mode < 4; ++mode)
+    for (const auto& c : cases) {
+      if (!(c.modes >> mode & 1)) continue;
+      tScriptedDialog dlg;
+      tUserDialogScope scope(dlg);
+      tVtrSettings settings;
+      tGlobalSet s;
+      s.DistortionFree = mode;
+      s.DrawResX = c.resX, s.DrawResY = c.resY;
+      s.xmin = c.xmin, s.xmax = c.xmax, s.ymin = c.ymin, s.ymax = c.ymax;
+      tGlobalSet r = settings.ApplyDistortionFree(s);
+      EXPECT_TRUE(r == s) << c.name << ", mode " << int(mode) << ": " << r.xmin << " " << r.xmax << " " << r.ymin
+                          << " " << r.ymax;
+      EXPECT_TRUE(dlg.Records.empty()) << c.name;
+    }
 }
 
 TEST(DistortionFree, InvalidRangeShowsMessageAndChangesNothing) {
