@@ -226,14 +226,14 @@ class tAnalyse {
   GNZTyp NatGcd(const GNZTyp& a, const GNZTyp& b);
   /// a*b / gcd(a, b); lcm(0, 0) divides by 0: code 1 and result 1.
   GNZTyp NatLcm(const GNZTyp& a, const GNZTyp& b);
-  /// a^e; 0^0 = 1. A result of more than 2^32 bits: code 12 and result 1.
+  /// a^e; 0^0 = 1. Beyond MaxResultBits bits or stopped: code 12, result 1.
   GNZTyp NatPower(const GNZTyp& a, const GNZTyp& e);
   /// a^e mod m; e = 0 gives 1 for any m; m = 0 with e > 0: code 1.
   GNZTyp NatPowerMod(const GNZTyp& a, const GNZTyp& e, const GNZTyp& m);
-  /// n!. A result of more than 2^32 bits: code 12 and result 1.
+  /// n!. Beyond MaxResultBits bits or stopped (Cancel): code 12, result 1.
   GNZTyp NatFactorial(uint32_t n);
-  /// n over k; n < k: code 20 and result 1. More than 2^32 bits of
-  /// intermediate product: code 12 and result 1.
+  /// n over k; n < k: code 20 and result 1. More than MaxResultBits bits
+  /// of intermediate product, or stopped through Cancel: code 12 and result 1.
   GNZTyp NatBinomial(uint32_t n, uint32_t k);
   /// a < b.
   bool NatLess(const GNZTyp& a, const GNZTyp& b) const;
@@ -324,7 +324,7 @@ class tAnalyse {
   /// The primes from a to b (2 first when a < 3); b below the odd start: code 12.
   GNZListeTyp PrimeList(const GNZTyp& a, const GNZTyp& b);
   /// Factorisation p1^k1 * (p2^k2 * ...) ascending; the caller owns the tree.
-  /// n < 2: code 12 and the number 1.
+  /// n < 2, or stopped through Cancel: code 12 and the number 1.
   PTermTyp PrimeFactors(const GNZTyp& n);
   /// Random natural below n drawn digit by digit (0 for n < 2).
   GNZTyp NatRandomBelow(const GNZTyp& n);
