@@ -1,12 +1,12 @@
 # make run   - installs what is missing, builds the optimised program, starts it
 # make test  - installs what is missing, builds with sanitizers, runs all tests
 # make bench - builds and runs the benchmarks (optimised build)
-# make tsan  - builds the graph tests with ThreadSanitizer and runs them
+# make tsan  - builds the graph and window tests with ThreadSanitizer and runs them
 
 BUILD    ?= build
 TESTDIR  ?= build-test
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES := g++ make cmake qt6-base-dev libgmp-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev fonts-liberation xvfb xauth locales
+PACKAGES := g++ make cmake qt6-base-dev libgmp-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev fonts-liberation xvfb xauth locales xdotool
 
 .PHONY: run test bench build deps clean fuzz locale tsan
 
@@ -50,13 +50,15 @@ test: deps locale
 	$(MAKE) --no-print-directory tsan
 	$(MAKE) --no-print-directory fuzz
 
-# The computation threads checked for data races: the graph tests only, in a
-# build folder of their own.
+# The computation threads and the main window's workers checked for data
+# races: the graph and window tests, in a build folder of their own.
 tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVTR_TSAN=ON >/dev/null
-	cmake --build build-tsan --target vtr_graph_tests -j $(JOBS)
+	cmake --build build-tsan --target vtr_graph_tests vtr_ui_tests -j $(JOBS)
 	cd build-tsan && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp ./vtr_graph_tests
+	cd build-tsan && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp ./vtr_ui_tests
 
 # Every fuzz target runs a fixed, seeded number of inputs (fuzz/run.sh).
 fuzz: deps

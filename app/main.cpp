@@ -3,12 +3,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include <QApplication>
+
 #include "console/UKonsole.h"
+#include "dialogs/QtUserDialog.h"
+#include "graph/UMain.h"
 #include "graph/plot_pipeline.h"
 
 namespace {
@@ -17,6 +22,7 @@ const char* const HelpText =
     "Veltrana - mathematics workbench\n"
     "\n"
     "usage: veltrana [option]\n"
+    "  (none)      open the main window\n"
     "  --console   answer console lines read from standard input, one answer\n"
     "              line per input line\n"
     "  --plot ITEM --out FILE [--size WxH] [--settings FILE.ini] [--quality N]\n"
@@ -64,6 +70,26 @@ int RunConsole() {
   return 0;
 }
 
+// The main window; messages go through real message boxes.
+int RunWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  tQtUserDialog dialog;
+  tUserDialogScope scope(dialog);
+  int rc = 0;
+  {
+    TFMain window;
+    window.show();
+    rc = app.exec();
+  }
+  // A console line the user abandoned may still be computing; it holds only
+  // its own objects, so the process may end without it.
+  if (!WaitForBackgroundWork(2000)) {
+    std::fflush(nullptr);
+    std::_Exit(rc);
+  }
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +102,8 @@ int main(int argc, char** argv) {
     std::printf("veltrana %s\n", VTR_VERSION);
     return 0;
   }
-  if (opt == "--console" || opt.empty()) return RunConsole();
+  if (opt == "--console") return RunConsole();
+  if (opt.empty()) return RunWindow(argc, argv);
   if (opt == "--plot" || opt == "--list") return RunExportCommand(std::vector<std::string>(argv + 1, argv + argc));
   std::fprintf(stderr, "veltrana: unknown option %s\n\n%s", opt.c_str(), HelpText);
   return 2;
