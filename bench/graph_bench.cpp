@@ -45,7 +45,8 @@ void CurveArgs(benchmark::internal::Benchmark* b) {
     for (auto [w, h] : {std::pair{852, 380}, std::pair{3840, 2160}})
       for (int threads : {1, 2, 4}) b->Args({mode, w, h, threads});
 }
-BENCHMARK(BM_Curve)->Apply(CurveArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+// CPU time counts all threads: on a shared machine it is the steadier figure.
+BENCHMARK(BM_Curve)->Apply(CurveArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The default method and threads over growing widths (same height): the work
 // should grow no faster than the width.
@@ -56,7 +57,8 @@ BENCHMARK(BM_Curve)
     ->Args({2, 6816, 380, 4})
     ->Name("BM_CurveWidth")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The parts of one whole-picture slice on the calling thread. Args: method,
 // width, height; part 0 = evaluation only (the samples of the walk in

@@ -73,9 +73,10 @@ const char* const NoSizeInFileText =
     "In der zu öffnenden Datei fehlt die Information über die Gleichungssystemgröße! Ladevorgang wird "
     "abgebrochen!";
 
-// Below this share of its column's largest typed coefficient a pivot counts
-// as zero: the system is singular up to rounding, and the values the
-// elimination produced from it are noise.
+// Below this share of its column's largest typed coefficient (or of the
+// smallest equation, when that is smaller) a pivot counts as zero: the
+// system is singular up to rounding, and the values the elimination
+// produced from it are noise.
 constexpr double PivotTolerance = 1e-12;
 // A solution must satisfy every typed equation up to this share of the
 // magnitudes involved.
@@ -315,12 +316,20 @@ void TFEqEdit::ShowSolution() {
 
 bool TFEqEdit::UniqueSolution(const tEquationMatrix& typed, const tEquationMatrix& solved) const {
   const size_t n = typed.size() - 1;
+  // The smallest equation scale: an equation typed a million times smaller
+  // than the others leaves pivots that small without any dependence.
+  double smallestRow = std::numeric_limits<double>::infinity();
+  for (size_t r = 0; r < n; ++r) {
+    double rowMax = 0.0;
+    for (size_t k = 0; k < n; ++k) rowMax = std::max(rowMax, std::fabs(typed[k][r]));
+    smallestRow = std::min(smallestRow, rowMax);
+  }
   for (size_t k = 0; k < n; ++k) {
     if (!std::isfinite(solved[k][n])) return false;
     // After the elimination solved[k][k] is the k-th pivot.
     double columnMax = 0.0;
     for (size_t r = 0; r < n; ++r) columnMax = std::max(columnMax, std::fabs(typed[k][r]));
-    if (!(std::fabs(solved[k][k]) > PivotTolerance * columnMax)) return false;
+    if (!(std::fabs(solved[k][k]) > PivotTolerance * std::min(columnMax, smallestRow))) return false;
   }
   for (size_t r = 0; r < n; ++r) {
     double sum = -typed[n][r], scale = std::fabs(typed[n][r]);

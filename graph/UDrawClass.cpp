@@ -82,12 +82,21 @@ void tDrawClass::SetFunctionList(const tFunclist& list, const tGlobalSet& settin
   Stats.assign(list.size(), tFuncStats{});
 }
 
+double tDrawClass::UserUnit(bool horizontal) const {
+  if (!Settings.UseUsrDefUnits || (horizontal ? Settings.UnitSignX : Settings.UnitSignY).empty()) return 1;
+  const double u = horizontal ? Settings.UnitValueX : Settings.UnitValueY;
+  return u > 0 && std::isfinite(u) ? u : 1;
+}
+
 double tDrawClass::NiceGridDensity(bool horizontal) const {
-  const double a = horizontal ? Settings.xmin : Settings.ymin;
-  const double b = horizontal ? Settings.xmax : Settings.ymax;
-  const double s = horizontal ? ScaleX : ScaleY;
+  // Counted in the user's unit, as the grid reads its density: the view and
+  // the scale are measured in that unit.
+  const double u = UserUnit(horizontal);
+  const double a = (horizontal ? Settings.xmin : Settings.ymin) / u;
+  const double b = (horizontal ? Settings.xmax : Settings.ymax) / u;
+  const double s = (horizontal ? ScaleX : ScaleY) * u;
   const int n = horizontal ? Settings.DrawResX : Settings.DrawResY;
-  if (!(b - a > 0) || !std::isfinite(b - a) || !(s > 0)) return 0;  // no view: no grid
+  if (!(b - a > 0) || !std::isfinite(b - a) || !(s > 0) || !std::isfinite(s)) return 0;  // no view: no grid
   // Wanted spacing in pixels, growing with the picture.
   double p;
   if (n >= 650)

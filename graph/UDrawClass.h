@@ -76,8 +76,12 @@ class tDrawClass {
   double XToPixel(double x) const { return (x - Settings.xmin) * ScaleX; }
   double YToPixel(double y) const { return (Settings.ymax - y) * ScaleY; }
 
-  /// A 1-2-5 grid density for the dynamic grid, lines per world unit.
+  /// A 1-2-5 grid density for the dynamic grid: lines per user unit (per
+  /// world unit without user units), at least the wanted spacing apart.
   double NiceGridDensity(bool horizontal) const;
+  /// The user unit the grid counts in: UnitValueX/Y when user units are on
+  /// and the axis has a unit sign (and the value is positive), else 1.
+  double UserUnit(bool horizontal) const;
 
   void DrawBackground();
   void DrawAxisSign();

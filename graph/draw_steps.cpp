@@ -69,8 +69,13 @@ bool tDrawClass::Cancelled() const { return Cancel && Cancel->load(std::memory_o
 
 void tDrawClass::Draw(QImage& target) {
   if (Settings.DynamicGrid) {
-    Settings.GridDensX = Settings.RulDensX = NiceGridDensity(true);
-    Settings.GridDensY = Settings.RulDensY = NiceGridDensity(false);
+    // Both densities per user unit. The rulers count in the user's unit only
+    // when it is shown on them; their labels then still fall on grid lines.
+    std::string suffix;
+    Settings.GridDensX = NiceGridDensity(true);
+    Settings.RulDensX = Settings.GridDensX * RulerUnit(true, suffix) / UserUnit(true);
+    Settings.GridDensY = NiceGridDensity(false);
+    Settings.RulDensY = Settings.GridDensY * RulerUnit(false, suffix) / UserUnit(false);
   }
   DrawBackground();
   DrawCurves();

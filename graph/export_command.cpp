@@ -19,6 +19,18 @@ struct tExportArgs {
   bool HasPlot = false, HasList = false, HasSize = false, HasSettings = false, HasQuality = false;
 };
 
+// Qt's own notes (for example about a missing runtime directory) would mix
+// into the command's standard error, which scripts read as our messages; only
+// Qt's critical and fatal messages are passed on.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+struct tQuietQt {
+  QtMessageHandler Previous = qInstallMessageHandler(QuietQtMessages);
+  ~tQuietQt() { qInstallMessageHandler(Previous); }
+};
+
 int Fail(const std::string& text, int code = 1) {
   std::fprintf(stderr, "veltrana: %s\n", text.c_str());
   return code;
@@ -85,6 +97,7 @@ int RunExportCommand(const std::vector<std::string>& args) {
   }
 
   // Text and fonts need a GUI application; no display is used.
+  const tQuietQt quiet;
   std::unique_ptr<QGuiApplication> app;
   if (!QGuiApplication::instance()) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

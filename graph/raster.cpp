@@ -168,6 +168,7 @@ void tCurveRaster::tWalk::Fill() {
 bool tCurveRaster::tWalk::Next(tSample& s) {
   if (Kind == jkPoints) {
     if (!R.Points || PointIndex >= R.Points->size()) return false;
+    if (PointIndex % Block == 0 && R.StopRequested()) return false;
     s = R.PointSample(PointIndex++, YLimit);
     return true;
   }

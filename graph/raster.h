@@ -171,8 +171,12 @@ class tCurveRaster {
   void Finish(uint8_t jobKind, int64_t startMicros);
 
   // Buffered methods: coverage of one pixel from a shape test.
-  template <class tInside, class tCentre>
-  void StampBuffered(int c0, int c1, int r0, int r1, double hw, tCentre centreFull, tInside inside);
+  // Stamps a shape on the pixels of a box: centreFull says the whole pixel is
+  // inside, centreMiss that none of its subsamples can be, inside tests one
+  // subsample.
+  template <class tInside, class tCentre, class tMiss>
+  void StampBuffered(int c0, int c1, int r0, int r1, double hw, tCentre centreFull, tMiss centreMiss,
+                     tInside inside);
   void StampDisc(double px, double py, double hw);
   void StampBand(const tSample& q, const tSample& p, double hw, bool capQ, bool capP, bool roundEnds);
   void BufferedWalk(uint8_t jobKind, int method);

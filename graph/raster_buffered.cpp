@@ -16,13 +16,14 @@ namespace {
 enum { bmHexagon = 2, bmCircle = 3, bmRoundRect = 4 };
 
 // Margin by which a pixel centre must lie inside a shape for the whole pixel
-// to count as covered.
+// to count as covered, or outside it for none of its subsamples to be (they
+// all lie within half a diagonal, 0.7071, of the centre).
 constexpr double FullMargin = 0.71;
 
 }  // namespace
 
-template <class tInside, class tCentre>
-void tCurveRaster::StampBuffered(int c0, int c1, int r0, int r1, double hw, tCentre centreFull,
+template <class tInside, class tCentre, class tMiss>
+void tCurveRaster::StampBuffered(int c0, int c1, int r0, int r1, double hw, tCentre centreFull, tMiss centreMiss,
                                  tInside inside) {
   c0 = std::max(c0, ColLo());
   c1 = std::min(c1, ColHi() - 1);
@@ -41,7 +42,7 @@ void tCurveRaster::StampBuffered(int c0, int c1, int r0, int r1, double hw, tCen
         count = Coverage[known];
         mask = wide ? Masks64[known] : Masks32[known];
       }
-      if (count >= full) continue;
+      if (count >= full || centreMiss(double(c), double(r))) continue;
       const int before = count;
       if (useFull && centreFull(double(c), double(r))) {
         count = full;
@@ -76,6 +77,7 @@ void tCurveRaster::StampDisc(double px, double py, double hw) {
   StampBuffered(
       RoundToInt(px - hw), RoundToInt(px + hw), RoundToInt(py - hw), RoundToInt(py + hw), hw,
       [&](double x, double y) { return std::hypot(x - px, y - py) + FullMargin < hw; },
+      [&](double x, double y) { return std::hypot(x - px, y - py) - FullMargin >= hw; },
       [&](double x, double y) { return (x - px) * (x - px) + (y - py) * (y - py) < hw2; });
 }
 
@@ -115,6 +117,7 @@ void tCurveRaster::StampBand(const tSample& q, const tSample& p, double hw, bool
   if (!roundEnds) {
     StampBuffered(
         c0, c1, r0, r1, hw, [&](double x, double y) { return lineDist(x, y) + FullMargin < hw; },
+        [&](double x, double y) { return lineDist(x, y) - FullMargin >= hw; },
         [&](double x, double y) { return lineDist(x, y) < hw; });
     return;
   }
@@ -123,6 +126,10 @@ void tCurveRaster::StampBand(const tSample& q, const tSample& p, double hw, bool
       [&](double x, double y) {
         return (lineDist(x, y) + FullMargin < hw && alongDist(x, y) + FullMargin < half) ||
                (capP && capDist(p, x, y) + FullMargin < hw) || (capQ && capDist(q, x, y) + FullMargin < hw);
+      },
+      [&](double x, double y) {
+        return (lineDist(x, y) - FullMargin >= hw || alongDist(x, y) - FullMargin >= half) &&
+               (!capP || capDist(p, x, y) - FullMargin >= hw) && (!capQ || capDist(q, x, y) - FullMargin >= hw);
       },
       [&](double x, double y) {
         return (lineDist(x, y) < hw && alongDist(x, y) < half) || (capP && inCap(p, x, y)) ||

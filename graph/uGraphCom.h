@@ -37,7 +37,7 @@ class tGraphCom : public QThread, public tCurveRaster {
 
   /// The thread body: prepares the term on a kernel of its own, rasterizes,
   /// colours. Runs on the calling thread when called directly.
-  void Execute();
+  virtual void Execute();
 
   /// The pixel list (the caller may move it out once the thread has ended).
   tPixArray& GetPixels() { return Pixels; }

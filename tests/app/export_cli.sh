@@ -5,6 +5,7 @@
 # usage: export_cli.sh path/to/veltrana source-dir
 set -u
 export LC_ALL=C
+unset XDG_RUNTIME_DIR  # Qt notes its absence; the command must stay quiet
 export QT_QPA_PLATFORM=offscreen
 BIN=$(realpath "$1")
 WORK=$(mktemp -d)
@@ -20,14 +21,14 @@ fail() {
 # Bytes at an offset as hex: hexat file offset count
 hexat() { od -An -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'; }
 
-# ok "description" args...: exit 0, nothing on stdout
+# ok "description" args...: exit 0, nothing on stdout or stderr
 ok() {
   local what=$1
   shift
   if ! "$BIN" "$@" >out.txt 2>err.txt; then
     fail "$what: exit code not 0: $(cat err.txt)"
-  elif [ -s out.txt ]; then
-    fail "$what: unexpected output on stdout"
+  elif [ -s out.txt ] || [ -s err.txt ]; then
+    fail "$what: unexpected output: $(cat out.txt err.txt)"
   fi
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "console/u_vtr_numerik.h"
 #include "graph/curve_job.h"
@@ -315,7 +316,12 @@ TEST(CurveThreads, CancelledBeforeTheStartDrawsNothing) {
     tCurve curve;
     curve.Run("sin(x)", s, 0, 0, &cancel);
     EXPECT_EQ(PixelCount(curve.Results), 0u) << "mode " << mode;
+    curve.Run("drwint(x)", s, 0, 0, &cancel);
+    EXPECT_EQ(PixelCount(curve.Results), 0u) << "integral, mode " << mode;
   }
+  tCurve cloud;
+  cloud.Run("pointcloud(1|1;2|2;3|1;s;l)", s, 0, 0, &cancel);
+  EXPECT_EQ(PixelCount(cloud.Results), 0u) << "points";
 }
 
 TEST(GraphCom, FourMebibyteStackAndInactiveWhenEmpty) {
@@ -330,6 +336,26 @@ TEST(GraphCom, FourMebibyteStackAndInactiveWhenEmpty) {
   empty.Join();
   EXPECT_TRUE(empty.GetPixels().empty());
   EXPECT_FALSE(empty.Failed());
+}
+
+// An exception in the thread body ends the thread, not the program; the
+// slice hands back no pixels.
+class tThrowingCom : public tGraphCom {
+ public:
+  using tGraphCom::tGraphCom;
+  void Execute() override {
+    Pixels.push_back(tPix{1, 1, 0});
+    throw std::runtime_error("out of memory");
+  }
+};
+
+TEST(GraphCom, ExceptionInTheBodyHandsBackNoPixels) {
+  tGlobalSet s = View(100, 50, -5, 5, -5, 5);
+  tThrowingCom t(true, 0, "x", 0, 0, s);
+  t.start();
+  t.Join();
+  EXPECT_TRUE(t.Failed());
+  EXPECT_TRUE(t.GetPixels().empty());
 }
 
 TEST(GraphCom, StartedUnsuspendedAndDestroyedWhileRunning) {

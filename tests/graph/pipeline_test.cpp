@@ -195,6 +195,20 @@ TEST(Draw, ErrorItemDrawsNoCurve) {
   EXPECT_EQ(d.Stats[0].Pixels, 0);
 }
 
+// The picture of a first start: built-in settings, rulers composed as the
+// export does. Written beside the test binary for a look by eye.
+TEST(Draw, DefaultPictureForALook) {
+  tExportJob job;
+  job.Item = "3,2*cos(x^2)*sin(x)";
+  job.Width = job.Settings.DrawResX;
+  job.Height = job.Settings.DrawResY;
+  QImage pic;
+  ASSERT_EQ(RenderExportPicture(job, pic), tExportStatus::Ok);
+  const int t = ExportRulerThickness(852, 380, 1);
+  EXPECT_EQ(pic.size(), QSize(852 + t + 3, 380 + t + 3));
+  EXPECT_TRUE(pic.save("default_picture.png"));
+}
+
 TEST(Draw, ListModeSkipsInactiveEntriesButKeepsTheirStats) {
   tFunclist list(3);
   list[0].funcString = "x";
@@ -234,6 +248,36 @@ TEST(Draw, DynamicGridReplacesGridAndRulerDensities) {
   EXPECT_DOUBLE_EQ(d.Settings.GridDensX, 2);
   EXPECT_DOUBLE_EQ(d.Settings.RulDensX, 2);
   EXPECT_DOUBLE_EQ(d.Settings.GridDensY, d.NiceGridDensity(false));
+}
+
+TEST(Draw, DynamicGridCountsPerUserUnit) {
+  // 1000 pixels for -5..5 with a user unit of 0,001: the grid reads its
+  // density per user unit, so the nice spacing must be stored that way too
+  // (one line per world unit = 100 pixels apart, not one per pixel).
+  tGlobalSet s = Small(1000, 200);
+  s.DynamicGrid = true;
+  s.UseUsrDefUnits = true;
+  s.UnitValueX = 0.001;
+  s.UnitSignX = "m";
+  s.DrwUSingRul = false;
+  s.PinSubDensX = s.PinSubDensY = 0;
+  tDrawClass d;
+  d.SetSingleFunction("ERROR: 1 kein Graph", s);  // background only
+  QImage img;
+  d.Draw(img);
+  EXPECT_DOUBLE_EQ(d.Settings.GridDensX, 0.001);
+  EXPECT_DOUBLE_EQ(d.Settings.RulDensX, 1);  // rulers count per world unit here
+  int lines = 0;
+  for (int c = 0; c < 1000; ++c) lines += At(img, c, 35) == s.GridCol;  // row 35: between y lines
+  // columns 0, 100, ..., 900; the frame covers column 0 and the y axis 500
+  EXPECT_EQ(lines, 8);
+  EXPECT_EQ(At(img, 100, 35), s.GridCol);
+  EXPECT_NE(At(img, 101, 35), s.GridCol);
+  // with the unit on the rulers, their labels count in it as well
+  s.DrwUSingRul = true;
+  d.SetSingleFunction("ERROR: 1 kein Graph", s);
+  d.Draw(img);
+  EXPECT_DOUBLE_EQ(d.Settings.RulDensX, 0.001);
 }
 
 TEST(Draw, DegenerateSizesAndViewsDrawWithoutFault) {

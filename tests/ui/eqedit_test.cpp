@@ -128,6 +128,8 @@ const tSolveCase SolveCases[] = {
     {"decimal comma", {{"0,5", "1,5", "3,5"}, {"1", "-1", "-1"}}, {"1", "2"}},
     {"size 3", {{"2", "1", "-1", "8"}, {"-3", "-1", "2", "-11"}, {"-2", "1", "2", "-3"}}, {"2", "3", "-1"}},
     {"exponent in a cell", {{"1E3", "0", "2000"}, {"0", "1", "4"}}, {"2", "4"}},
+    // Equations of very different scale are no sign of a singular system.
+    {"rows of different scale", {{"1E-20", "1E-20", "2E-20"}, {"1", "-1", "0"}}, {"1", "1"}},
 };
 
 TEST_F(EqEditTest, SolvesAndShowsTheSolutionRow) {
@@ -261,7 +263,7 @@ TEST_F(EqEditTest, InvalidNumbersAreRefused) {
 TEST_F(EqEditTest, OpenCellEditorIsCommittedBeforeSolving) {
   Enter({{"1", "1", "3"}, {"1", "-1", ""}});
   grid->setCurrentCell(2, 3);
-  grid->editItem(grid->item(2, 3) ? grid->item(2, 3) : (grid->setItem(2, 3, new QTableWidgetItem), grid->item(2, 3)));
+  grid->edit(grid->model()->index(2, 3));
   auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(2, 3)));
   ASSERT_TRUE(editor);
   QTest::keyClicks(editor, "1");
