@@ -6,6 +6,9 @@
 #include <sys/resource.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QToolButton>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -192,6 +195,38 @@ TEST_F(MainWin, EveryMenuItemHasItsCaption) {
   ASSERT_FALSE(dlg.Records.empty());
   EXPECT_EQ(dlg.Records.back().Title, "*Info*");
   EXPECT_EQ(dlg.Records.back().Text, "Version 1.1.1; vtr_Kernel: 2.3.83.110");
+}
+
+TEST_F(MainWin, MenusAndTheDotsButtonOpenTheirDialogs) {
+  Open();
+  struct {
+    const char* control;
+    const char* title;
+  } const cases[] = {
+      {"MM_Module_FuncEdit", "Funktionseditor"},
+      {"MM_Module_EqEdit", "Gleichungssystem-Editor"},
+      {"MM_Einstellungen", "Einstellungen"},
+      {"SB_PEdit", "Punkte-Editor"},
+  };
+  for (const auto& c : cases) {
+    QString seen;
+    // The dialog runs its own event loop; look at it from there and close it.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (QWidget* m = QApplication::activeModalWidget()) {
+        seen = m->windowTitle();
+        if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+      }
+    });
+    poll.start();
+    if (QAction* a = w->findChild<QAction*>(c.control))
+      a->trigger();
+    else
+      Find<QToolButton>(c.control)->click();
+    poll.stop();
+    EXPECT_EQ(seen.toStdString(), c.title) << c.control;
+  }
 }
 
 TEST_F(MainWin, ModeItemsOfBothMenusStayInStep) {
