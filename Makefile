@@ -1,5 +1,7 @@
 # make run   - installs what is missing, builds the optimised program, starts it
-# make test  - installs what is missing, builds with sanitizers, runs all tests
+# make test  - installs what is missing, checks that each folder includes only the
+#              layers below it, builds with sanitizers and warnings as errors,
+#              runs all tests
 # make bench - builds and runs the benchmarks (optimised build)
 # make tsan  - builds the graph and window tests with ThreadSanitizer and runs them
 
@@ -40,7 +42,8 @@ run: build
 	$(BUILD)/veltrana
 
 test: deps locale
-	cmake -S . -B $(TESTDIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVTR_SANITIZE=ON >/dev/null
+	sh tests/check_layers.sh .
+	cmake -S . -B $(TESTDIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVTR_SANITIZE=ON -DVTR_WERROR=ON >/dev/null
 	cmake --build $(TESTDIR) -j $(JOBS)
 	cd $(TESTDIR) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

@@ -15,6 +15,7 @@
 #include "dialogs/QtUserDialog.h"
 #include "graph/UMain.h"
 #include "graph/plot_pipeline.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int RunWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RandomReseed();  // once per run, for "zufallszahl(" and the random witnesses
   std::string opt = argc > 1 ? argv[1] : "";
   if (opt == "--help" || opt == "-h") {
     std::fputs(HelpText, stdout);

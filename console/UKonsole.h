@@ -97,7 +97,8 @@ class tKonsole {
   /// SplitArguments on the text of `s` from position `open` (a "(") on,
   /// without copying it.
   std::vector<std::string> SplitArgumentsAt(const std::string& s, size_t open, size_t& length);
-  /// Step 1 of Dispatch: the "selbsttest(" at `pos`.
+  /// The self-test step of Dispatch, before any other command: the
+  /// "selbsttest(" at `pos`.
   void DispatchSelfTest(std::string& s, size_t pos);
   /// The passes of Dispatch over the command table; true when a final
   /// command was met.

@@ -1,5 +1,6 @@
-// Console lines of any bytes: Execute answers every one without crashing, and
-// a failing line answers exactly "ERROR: <code> <text>".
+// Console lines of any bytes: Execute answers every one without crashing, a
+// failing line answers exactly "ERROR: <code> <text>", and an exact answer
+// is a fixed point: Execute(answer) == answer.
 //
 // The number commands compute exactly with no limit but memory (a factorial
 // of 10^8, the primes up to 10^12, a Taylor polynomial of order 10^9 are all
@@ -97,6 +98,27 @@ bool Affordable(const std::string& line) {
   return SmallExpansion(s);
 }
 
+// True when the answer is an exact term the console wrote: not the text of
+// a line that a final command ends (its answer is the line as it stands,
+// entw(x)y answers xy), nor a truth value, a decimal or a mode.
+bool IsExactTermAnswer(const std::string& line, const std::string& answer, uint16_t decimals) {
+  if (answer.empty() || decimals != 0) return false;
+  std::string s = line;
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const char* name : {"selbsttest(", "basiswechsel(", "entw(", "loese(", "numint(", "primfaktorzerlegung(",
+                           "primzahlliste(", "taylor(", "istprim(", "millerrabin", "dezimalbruch("})
+    if (s.find(name) != std::string::npos) return false;
+  // A closing bracket right before a digit, (1)3 or ggt(4;6)3, and the
+  // bracket shapes []{} make texts the parser reads as an empty node, which
+  // is written as nothing: such answers are no terms.
+  tKonsole::RemoveSpaces(s);
+  if (s.find_first_of("[]{}") != std::string::npos) return false;
+  for (size_t i = 0; i + 1 < s.size(); ++i)
+    if (s[i] == ')' && ((s[i + 1] >= '0' && s[i + 1] <= '9') || s[i + 1] == ',' || s[i + 1] == '.')) return false;
+  return true;
+}
+
 char ScratchDir[] = "/tmp/vtr_console_fuzz_XXXXXX";
 
 void RemoveScratch() {
@@ -123,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // (9^99999999); like the costly commands, they are not what this target
   // looks for.
   k.Kernel.MaxResultBits = 1 << 20;
-  // The kernels seed the shared generator from the clock; a fixed seed keeps
-  // a run repeatable ("zufallszahl(", the random witnesses).
+  // A fixed seed keeps a run repeatable ("zufallszahl(", the random
+  // witnesses); nothing else seeds the shared generator.
   RandomSeed(1);
   // Never the reference data of the working directory.
   k.ReferenceFile = ScratchReferenceFile();
@@ -140,6 +162,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code != 0 && answer != "ERROR: " + std::to_string(code) + " " + tKonsole::ErrorText(code)) {
     std::fprintf(stderr, "console_fuzz: code %d with the answer %s\n", code, answer.c_str());
     std::abort();
+  }
+  if (code == 0 && IsExactTermAnswer(line, answer, k.Decimals)) {
+    // An exact answer is a term in normal form: the console gives it back.
+    tKonsole again;
+    const std::string same = again.Execute(answer);
+    if (same != answer) {
+      std::fprintf(stderr, "console_fuzz: %s answers %s, which answers %s\n", line.c_str(), answer.c_str(),
+                   same.c_str());
+      std::abort();
+    }
   }
   return 0;
 }

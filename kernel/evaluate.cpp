@@ -11,8 +11,10 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/u_vtr_kernel.h"
@@ -266,20 +268,38 @@ void tAnalyse::PrepareTerm(std::string term) {
     Error = ecBadParameter;
     return;
   }
-  // phi, in any case, is the polar angle and plots as x.
-  for (size_t i = 0; i + 3 <= term.size();) {
-    auto lower = [&](size_t k) { return static_cast<char>(term[k] | 0x20); };
-    if (lower(i) == 'p' && lower(i + 1) == 'h' && lower(i + 2) == 'i') term.replace(i, 3, "x");
-    ++i;
+  try {
+    // phi, in any case, is the polar angle and plots as x.
+    for (size_t i = 0; i + 3 <= term.size();) {
+      auto lower = [&](size_t k) { return static_cast<char>(term[k] | 0x20); };
+      if (lower(i) == 'p' && lower(i + 1) == 'h' && lower(i + 2) == 'i') term.replace(i, 3, "x");
+      ++i;
+    }
+    const std::string normal = Normalize(term);
+    if (Error == 0) CheckPlotNames(normal);
+    if (Error != 0) return;
+    tTermPtr tree(ParseTerm(normal));
+    if (Error != 0) return;  // keep the previous tree
+    InstallEvalProgram(tree.get());  // a failure here keeps tree and program
+    PTermTyp old = std::exchange(PlotTerm, tree.release());
+    if (old) FreeTerm(old);
+  } catch (const std::exception&) {  // out of memory: the previous tree stays
+    Error = ecNumberRange;
   }
-  const std::string normal = Normalize(term);
-  if (Error == 0) CheckPlotNames(normal);
-  if (Error != 0) return;
-  tTermPtr tree(ParseTerm(normal));
-  if (Error != 0) return;  // keep the previous tree
-  InstallEvalProgram(tree.get());
-  if (PlotTerm) FreeTerm(PlotTerm);
-  PlotTerm = tree.release();
+}
+
+void tAnalyse::SetPlotTerm(PTermTyp tree) {
+  if (PlotTerm != tree) {
+    PTermTyp old = std::exchange(PlotTerm, tree);
+    EvalProgramReady = false;
+    if (old) FreeTerm(old);
+  }
+  EvalProgramReady = false;
+  try {
+    if (PlotTerm) InstallEvalProgram(PlotTerm);
+  } catch (const std::exception&) {  // out of memory: compiled when evaluated
+    Error = ecNumberRange;
+  }
 }
 
 double tAnalyse::EvaluateAt(double x) {
@@ -288,8 +308,13 @@ double tAnalyse::EvaluateAt(double x) {
     return 0.0;
   }
   Error = 0;
-  if (EvalProgramTree != PlotTerm) {  // PlotTerm was replaced from outside
-    InstallEvalProgram(PlotTerm);
+  if (!EvalProgramReady) {
+    try {
+      InstallEvalProgram(PlotTerm);
+    } catch (const std::exception&) {
+      Error = ecNumberRange;
+      return 0.0;
+    }
   }
   const double v = RunEvalProgram(EvalProgram, 0, EvalProgram.size(), EvalStack.data(), x, Error);
   return Error != 0 ? 0.0 : v;
@@ -303,11 +328,18 @@ void tAnalyse::EvaluateBlock(const double* xs, double* ys, size_t n, int32_t* co
     Error = ecBadParameter;
     return;
   }
-  if (EvalProgramTree != PlotTerm) InstallEvalProgram(PlotTerm);
+  try {
+    if (!EvalProgramReady) InstallEvalProgram(PlotTerm);
+    // Operand columns above the bottom one, then the two power scratch columns.
+    EvalBlockColumns.resize((EvalBlockDepth + 1) * EvalBlockLength);
+    EvalBlockCodes.resize(EvalBlockLength);
+  } catch (const std::exception&) {  // out of memory: every point fails
+    std::fill_n(ys, n, 0.0);
+    if (codes) std::fill_n(codes, n, ecNumberRange);
+    Error = ecNumberRange;
+    return;
+  }
   const size_t stride = EvalBlockLength;
-  // Operand columns above the bottom one, then the two power scratch columns.
-  EvalBlockColumns.resize((EvalBlockDepth + 1) * stride);
-  EvalBlockCodes.resize(stride);
   int32_t* pointCodes = EvalBlockCodes.data();
   for (size_t start = 0; start < n; start += stride) {
     const size_t count = std::min(stride, n - start);
@@ -457,9 +489,12 @@ size_t tAnalyse::EvalStackNeed(const std::vector<tEvalStep>& program, size_t beg
 }
 
 void tAnalyse::InstallEvalProgram(const TermTyp* tree) {
-  EvalProgram = CompileEvalProgram(tree);
-  EvalStack.assign(std::max<size_t>(EvalStackNeed(EvalProgram, 0, EvalProgram.size()), 1), 0.0);
-  EvalProgramTree = tree;
+  // Everything that allocates comes first, so a failure changes nothing.
+  std::vector<tEvalStep> program = CompileEvalProgram(tree);
+  std::vector<double> stack(std::max<size_t>(EvalStackNeed(program, 0, program.size()), 1), 0.0);
+  EvalProgram.swap(program);
+  EvalStack.swap(stack);
+  EvalProgramReady = true;
   // Chunks of 256 points keep the columns of usual terms in the first-level
   // cache; a very deep stack gets shorter chunks instead of megabytes.
   constexpr size_t MaxBlockLength = 256, MaxBlockDoubles = 32768;
@@ -471,7 +506,14 @@ void tAnalyse::InstallEvalProgram(const TermTyp* tree) {
   });
 }
 
-double tAnalyse::EvalNode(const TermTyp* node, double x) { return EvalNodeAt(node, x, 0); }
+double tAnalyse::EvalNode(const TermTyp* node, double x) {
+  try {
+    return EvalNodeAt(node, x, 0);
+  } catch (const std::exception&) {  // out of memory in a long chain
+    Error = ecNumberRange;
+    return 1.0;
+  }
+}
 
 double tAnalyse::EvalNodeAt(const TermTyp* t, double x, int depth) {
   if (!t) return 1.0;  // a missing operand counts like an empty node
@@ -486,6 +528,18 @@ double tAnalyse::EvalNodeAt(const TermTyp* t, double x, int depth) {
       return t->IsConstant ? ConstantValue(*t) : x;
     case tkSum:
     case tkProduct:
+      if (t->Right && t->Right->Kind == t->Kind) {
+        // A chain a op (b op (c ...)) is one level however long it is: its
+        // operands left to right, then combined from the right end, as the
+        // nesting says.
+        std::vector<double> values;
+        const TermTyp* n = t;
+        for (; n && n->Kind == t->Kind; n = n->Right) values.push_back(EvalNodeAt(n->Left, x, depth + 1));
+        double v = EvalNodeAt(n, x, depth + 1);
+        for (size_t i = values.size(); i-- > 0;) v = t->Kind == tkSum ? values[i] + v : values[i] * v;
+        return v;
+      }
+      [[fallthrough]];
     case tkPower: {
       const double l = EvalNodeAt(t->Left, x, depth + 1);
       const double r = EvalNodeAt(t->Right, x, depth + 1);
@@ -545,7 +599,9 @@ std::vector<tAnalyse::tEvalStep> tAnalyse::CompileEvalProgram(const TermTyp* tre
     }
     if (!work.back().Expanded) {
       work.back().Expanded = true;
-      if (binary) work.push_back({t->Right, depth + 1, false});
+      // the rest of a sum or product chain stays on the chain's level
+      const bool chain = t->Kind != tkPower && t->Right && t->Right->Kind == t->Kind;
+      if (binary) work.push_back({t->Right, chain ? depth : depth + 1, false});
       work.push_back({t->Left, depth + 1, false});
       continue;
     }

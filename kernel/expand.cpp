@@ -7,7 +7,9 @@
 //   (a+b)^1      -> a+b
 //   (a+b)^0      -> 1
 //   (a+b)^(-n)   -> (expansion of (a+b)^n)^(-1)
-//   (u*v*w)^E    -> u^E * v^E' * w^E''                  any exponent E
+//   (u*v*w)^E    -> u^E * v^E' * w^E''                  any exponent E, except
+//                   a non-integer E over a negative number factor: sqrt(-4*x)
+//                   stays, as (-4)^(1/2)*x^(1/2) has no real value anywhere
 //
 // Nothing is sorted or folded here; callers simplify before and after.
 //
@@ -24,6 +26,23 @@
 namespace {
 
 bool IsIntegerNumber(const TermTyp* t) { return t->Kind == tkNumber && NatIsWord(t->Value.Denominator, 1); }
+
+bool IsNegativeNumber(const TermTyp* t) {
+  return t->Kind == tkNumber && t->Value.Negative && !NatIsWord(t->Value.Numerator, 0);
+}
+
+// True when the power t is a product to some exponent that splits over its
+// factors. A root of a negative number is no real number, so a non-integer
+// exponent stays on a product with a negative number factor: sqrt(-x) is
+// real for x < 0, its split form (-1)^(1/2)*x^(1/2) never.
+bool SplitsOverFactors(const TermTyp* t) {
+  if (t->Left->Kind != tkProduct) return false;
+  if (IsIntegerNumber(t->Right)) return true;
+  const TermTyp* p = t->Left;
+  for (; p->Kind == tkProduct; p = p->Right)
+    if (IsNegativeNumber(p->Left)) return false;
+  return !IsNegativeNumber(p);
+}
 
 // One walk serves both rewritings: DistributeProducts (powers left alone)
 // and Expand (powers of sums and products multiplied out as well). Walk
@@ -56,7 +75,7 @@ class tExpander {
           }
           Walk(&t->Left, depth + 1);
           if (Powers && !Stopped() &&
-              ((t->Left->Kind == tkSum && IsIntegerNumber(t->Right)) || t->Left->Kind == tkProduct))
+              ((t->Left->Kind == tkSum && IsIntegerNumber(t->Right)) || SplitsOverFactors(t)))
             continue;  // the base became a sum or product: rewrite the power
           slot = &t->Right;
           ++depth;
@@ -135,7 +154,7 @@ class tExpander {
       ExpandSumPower(slot, depth);
       return tPowerStep::Done;
     }
-    if (t->Left->Kind == tkProduct) {
+    if (SplitsOverFactors(t)) {
       SplitProductPower(slot);
       return tPowerStep::WalkAgain;
     }

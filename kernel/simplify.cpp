@@ -13,7 +13,8 @@
 //   (b^e1)^E      -> b^(e1*E)          no condition: (x^2)^(1/2) -> x;
 //                                      the rules below then apply to it
 //   1^E -> 1;  q^n -> exact for an integer n;  0^E -> 0, 0^(-n) code 1
-//   q^(p/q')      -> roots pulled out (ExtractRoot); no unit fraction as base
+//   q^(p/q')      -> roots pulled out (ExtractRoot); no unit fraction as base;
+//                    a negative q stays as it is (no root of it is taken)
 //   _e^(a*ln(w))  -> w^a;   _e^ln(w) -> w
 //   u^1 -> u;  u^0 -> 1;  (u*v)^n -> u^n * v^n for an integer n
 // Functions: the argument first (not for arcosh), then exact values at 0, 1
@@ -342,7 +343,7 @@ bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool lef
   if (kind != tkSum && kind != tkProduct)  // an inner chain folded away
     return operandsDone ? SimplifyBuilt(T, depth) : SimplifyAt(T, depth);
   if (!T->Left || !T->Right) return true;
-  // 1. simplify every operand along the right spine
+  // operands: simplify every operand along the right spine
   bool allStable = true;
   bool first = true;
   for (PTermTyp node = T; !operandsDone;) {
@@ -361,7 +362,7 @@ bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool lef
   std::vector<PTermTyp> nodes, ops;
   std::vector<char> stable;
   for (;;) {
-    // 2. flatten: (A op B) op D -> A op (B op D) until no operand is a chain
+    // flatten: (A op B) op D -> A op (B op D) until no operand is a chain
     for (PTermTyp node = T;;) {
       if (node->Left->Kind == kind && node->Left->Left && node->Left->Right) {
         RotateChain(node, 1);
@@ -385,9 +386,9 @@ bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool lef
     }
     for (PTermTyp node : nodes) node->Left = node->Right = nullptr;
     stable.assign(ops.size(), allStable ? 1 : 0);
-    // 3. sort
+    // sort
     SortOperands(ops, stable);
-    // 4. and 5.
+    // fold the numbers, then merge like operands
     bool again = false;
     const bool unchanged = kind == tkSum ? FoldAndMergeSum(ops, stable, depth, again)
                                          : FoldAndMergeProduct(ops, stable, depth, again);
@@ -407,7 +408,7 @@ bool tAnalyse::SimplifyChainNode(PTermTyp& T, int depth, bool leftDone, bool lef
     // Merged operands are rebuilt from simplified parts by the rules, so a
     // chain whose operands were fixed points is one too.
     if (!again) return allKnown;
-    // 6. a merge made a zero, a number, a product or a sum among the
+    // again: a merge made a zero, a number, a product or a sum among the
     // operands: the node once more. Its operands are simplified by now, so
     // the pass flattens, sorts, folds and merges only; a loop, since a pass
     // may leave work for another one.
@@ -447,6 +448,34 @@ bool tAnalyse::SimplifyBuilt(PTermTyp& T, int depth) {
 void tAnalyse::SortOperands(std::vector<PTermTyp>& ops, std::vector<char>& stable) {
   const size_t n = ops.size();
   if (n < 2) return;
+  // A long chain (a pasted polynomial, highest power first) would cost the
+  // bubble sort below n^2/2 comparisons. A stable merge sort brings it into
+  // order first; the bubble sort then only confirms it, or repairs the few
+  // places where the order is not transitive. Short chains go straight to
+  // the bubble sort, as their result does not depend on this.
+  constexpr size_t MergeSortFrom = 64;
+  if (n >= MergeSortFrom) {
+    std::vector<size_t> order(n), merged(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    for (size_t width = 1; width < n; width *= 2) {
+      for (size_t lo = 0; lo < n; lo += 2 * width) {
+        const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+        size_t a = lo, b = mid, out = lo;
+        while (a < mid && b < hi) merged[out++] = CompareTerms(ops[order[b]], ops[order[a]], 0) < 0 ? order[b++] : order[a++];
+        while (a < mid) merged[out++] = order[a++];
+        while (b < hi) merged[out++] = order[b++];
+      }
+      order.swap(merged);
+    }
+    std::vector<PTermTyp> sortedOps(n);
+    std::vector<char> sortedStable(n);
+    for (size_t i = 0; i < n; ++i) {
+      sortedOps[i] = ops[order[i]];
+      sortedStable[i] = stable[order[i]];
+    }
+    ops.swap(sortedOps);
+    stable.swap(sortedStable);
+  }
   std::vector<size_t> todo(n - 1), next;
   for (size_t i = 0; i + 1 < n; ++i) todo[i] = i;
   std::vector<char> queued(n - 1, 0);
@@ -479,7 +508,7 @@ void tAnalyse::SortOperands(std::vector<PTermTyp>& ops, std::vector<char>& stabl
 
 bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& stable, int depth, bool& again) {
   auto erase = [&](size_t from, size_t to) { EraseOperands(ops, stable, from, to); };
-  // 4. numbers: 2 + 3 + x -> 5 + x;  0 + x -> x
+  // fold numbers: 2 + 3 + x -> 5 + x;  0 + x -> x
   if (IsNumber(ops[0])) {
     while (ops.size() >= 3 && IsNumber(ops[1])) {
       SetValue(*this, ops[0], RatAdd(ops[0]->Value, ops[1]->Value));
@@ -493,7 +522,7 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
     if (IsZeroNumber(ops[0])) erase(0, 1);
   }
   if (ops.size() < 2) return true;
-  // 5. like terms: k1*u + k2*u + u -> (k1+k2+1)*u. The sort puts them next
+  // merge like terms: k1*u + k2*u + u -> (k1+k2+1)*u. The sort puts them next
   // to each other; the few that the order leaves apart (it is no strict weak
   // ordering) are merged too, and the chain then takes a second pass.
   bool unchanged = true;
@@ -551,7 +580,7 @@ bool tAnalyse::FoldAndMergeSum(std::vector<PTermTyp>& ops, std::vector<char>& st
 bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>& stable, int depth,
                                    bool& again) {
   auto erase = [&](size_t from, size_t to) { EraseOperands(ops, stable, from, to); };
-  // 4. numbers: 2 * 3 * x -> 6*x;  0 * x -> 0;  1 * x -> x
+  // fold numbers: 2 * 3 * x -> 6*x;  0 * x -> 0;  1 * x -> x
   if (IsNumber(ops[0])) {
     while (ops.size() >= 3 && IsNumber(ops[1])) {
       SetValue(*this, ops[0], RatMul(ops[0]->Value, ops[1]->Value));
@@ -569,7 +598,7 @@ bool tAnalyse::FoldAndMergeProduct(std::vector<PTermTyp>& ops, std::vector<char>
     if (IsOneNumber(ops[0])) erase(0, 1);
   }
   if (ops.size() < 2) return true;
-  // 5. like factors: w^e1 * w^e2 * w -> w^(e1+e2+1); as for sums, the few
+  // merge like factors: w^e1 * w^e2 * w -> w^(e1+e2+1); as for sums, the few
   // that the order leaves apart are merged too and the chain takes a second
   // pass.
   bool unchanged = true;
@@ -815,13 +844,17 @@ bool tAnalyse::PowerRules(PTermTyp& T, int depth, bool stable) {
         if (NumberPower(*B, E->Value)) ReplaceByChild(T, T->Left);
         return true;
       }
-      // q^(-p/r) -> (1/q)^(p/r); roots of a non-negative base pulled out
+      // A negative base keeps its exponent as it is: (-1)^(1/2) and
+      // (-1)^(-1/2) are reciprocals, and turning one into the other would
+      // let sqrt(-1)/sqrt(-1) merge into (-1)^(-1) = -1 instead of 1.
+      if (B->Value.Negative) return true;
+      // q^(-p/r) -> (1/q)^(p/r); roots pulled out
       if (E->Value.Negative) {
         E->Value.Negative = false;
         E->Approx = -E->Approx;
         SetValue(*this, B, Reciprocal(B->Value));
       }
-      if (!B->Value.Negative) ExtractRoot(T);
+      ExtractRoot(T);
       if (T->Kind == tkPower && NatIsWord(T->Left->Value.Numerator, 1)) {
         // no unit fraction as a base: (1/2)^(1/2) -> 2^(-1/2)
         SetValue(*this, T->Left, Reciprocal(T->Left->Value));

@@ -305,7 +305,7 @@ PTermTyp CoefficientOrOne(tAnalyse& k, const tEntries& E, size_t i) {
   return E.c[i] ? tAnalyse::CopyTerm(E.c[i]) : Integer(k, 1);
 }
 
-// Phase 1. Fills E from S; false when the list is not polynomial in X.
+// Classification. Fills E from S; false when the list is not polynomial in X.
 bool Classify(tAnalyse& k, const PTermTypArray& S, const TermTyp* X, tEntries& E, bool& negative) {
   bool polynomial = true;
   for (const TermTyp* s : S) {
@@ -368,7 +368,7 @@ bool Classify(tAnalyse& k, const PTermTypArray& S, const TermTyp* X, tEntries& E
   return polynomial;
 }
 
-// Phase 2. Base 1 for the constant entries, like entries merged, entries
+// Normal form. Base 1 for the constant entries, like entries merged, entries
 // sorted by ascending absolute exponent, zero coefficients dropped.
 void NormalForm(tAnalyse& k, tEntries& E) {
   // (a base to the power 0 is the constant 1 as well)
@@ -435,7 +435,7 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
     return SolveSummands(next.Items, V);
   };
 
-  // Phase 1, classification.
+  // Classify the summands.
   tEntries E;
   bool negative = false;
   bool polynomial = Classify(*this, S, X, E, negative);
@@ -455,11 +455,11 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
     return Only(Marker(MoreMarker));
   }
 
-  // Phase 2, normal form.
+  // Normal form.
   NormalForm(*this, E);
   const size_t n = E.Size();
 
-  // Phase 3, survey of the radical entries (exponent with a denominator > 1).
+  // Survey of the radical entries (exponent with a denominator > 1).
   std::vector<size_t> radicals;
   size_t squareRoots = 0;
   bool shared = true;
@@ -476,7 +476,7 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
 
   PTermTypArray R;
 
-  // Phase 4, case 1: a polynomial in the common base.
+  // No radical entry: a polynomial in the common base.
   if (radicals.empty()) {
     // Different bases (x^2 + sin(x)^2) are no polynomial in one base.
     const TermTyp* base = nullptr;
@@ -515,7 +515,14 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
       PTermTyp root = Node(tkPower,
                            Node(tkSum, Node(tkPower, CopyTerm(p), Integer(*this, 2)), Negated(*this, q)),
                            Number(RatFromInts(1, 2, false)));
-      Simplify(root);
+      // The candidates keep the root as built; only a copy is simplified, to
+      // see whether the discriminant vanishes (one double root). Simplifying
+      // the candidate's root here would let its base -(-1-sqrt(2)) be split
+      // into imaginary factors before Solve expands it as a whole.
+      PTermTyp check = CopyTerm(root);
+      Simplify(check);
+      const bool doubleRoot = IsZeroNumber(check);
+      FreeTerm(check);
       if (Error) {
         // only a degenerate coefficient gets here; no root can be trusted
         Error = 0;
@@ -524,10 +531,12 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
         R.push_back(Marker(MoreMarker));
         return R;
       }
-      R.push_back(Node(tkSum, Negated(*this, CopyTerm(p)), CopyTerm(root)));
-      if (!IsZeroNumber(root)) R.push_back(Node(tkSum, Negated(*this, CopyTerm(p)), Negated(*this, CopyTerm(root))));
-      FreeTerm(p);
-      FreeTerm(root);
+      if (doubleRoot) {
+        R.push_back(Node(tkSum, Negated(*this, p), root));
+      } else {
+        R.push_back(Node(tkSum, Negated(*this, CopyTerm(p)), CopyTerm(root)));
+        R.push_back(Node(tkSum, Negated(*this, p), Negated(*this, root)));
+      }
     } else {
       R.push_back(Marker(MoreMarker));
     }
@@ -538,8 +547,9 @@ PTermTypArray tAnalyse::SolveSummands(PTermTypArray& S, const TermTyp* X) {
     return R;
   }
 
-  // Cases 2 and 3: isolate one radical c*u^(p/q) and raise the equation to
-  // its q-th power: c^q*u^p + (-1)*((-1)*W)^q = 0.
+  // One radical entry, or two with a square root among them: isolate one
+  // radical c*u^(p/q) and raise the equation to its q-th power:
+  // c^q*u^p + (-1)*((-1)*W)^q = 0.
   auto isolate = [&](size_t j) -> PTermTypArray {
     PTermTyp W = nullptr;
     for (size_t i = 0; i < n; ++i)

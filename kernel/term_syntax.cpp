@@ -58,42 +58,47 @@ size_t FindAtDepthZero(const std::string& s, const char* ops, size_t from = 0) {
 }
 
 
-// A lower bound of the recursion depth ParseNode needs for a normal-form
-// text: every bracket costs a level, and in a chain every operator splits
-// off one operand per level. Computed in one pass, so that a line of
-// thousands of flat operands is refused before the parser copies it once
-// per level.
-int MinParseDepth(const std::string& s) {
+// The recursion depth ParseNode needs for a normal-form text: every bracket
+// costs a level, and so does every "^" of a power tower a^b^c (a^(b^c)); the
+// operands of a sum or product chain are parsed in a loop, one level below
+// the chain however long it is. Computed in one pass, so that a tower is
+// refused before the parser copies it once per level.
+int ParseDepth(const std::string& s) {
   struct tGroup {
-    int sums = 0;     // "+" and "-" seen in this bracket group
-    int factors = 0;  // "*" and "/" seen in the current summand
-    int powers = 0;   // "^" seen in the current factor
+    int powers = 0;  // "^" seen in the current factor
   };
   std::vector<tGroup> groups(1);
   int deepest = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    tGroup& g = groups.back();
+  for (char c : s) {
     if (c == '(') {
       groups.emplace_back();
     } else if (c == ')') {
       if (groups.size() > 1) groups.pop_back();
-    } else if ((c == '+' || c == '-') && i > 0) {
-      ++g.sums;
-      g.factors = g.powers = 0;
-    } else if (c == '*' || c == '/') {
-      ++g.factors;
-      g.powers = 0;
+    } else if (c == '+' || c == '-' || c == '*' || c == '/') {
+      groups.back().powers = 0;
     } else if (c == '^') {
-      ++g.powers;
+      ++groups.back().powers;
     } else {
       continue;
     }
-    const tGroup& h = groups.back();
-    int level = static_cast<int>(groups.size()) - 1 + h.sums + h.factors + h.powers;
+    int level = static_cast<int>(groups.size()) - 1 + groups.back().powers;
     deepest = std::max(deepest, level);
   }
   return deepest;
+}
+
+// Top-level positions of the operators in `ops` (bracket depth 0), from
+// position `from` on.
+std::vector<size_t> OperatorsAtDepthZero(const std::string& s, const char* ops, size_t from) {
+  std::vector<size_t> found;
+  int depth = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (depth == 0 && i >= from && c != '\0' && std::strchr(ops, c)) found.push_back(i);
+  }
+  return found;
 }
 
 }  // namespace
@@ -138,21 +143,21 @@ std::string tAnalyse::Normalize(std::string s) {
   auto prevIs = [&](char c) { return hasPrev && prev == c; };
   while (!empty && p < s.size() && Error == 0) {
     const char ch = s[p];
-    // 1. character check
+    // character check
     if (!IsAllowedChar(ch)) Error = ecBadCharacter;
-    // 2. a space is deleted; the next character moves into its place
+    // a space is deleted; the next character moves into its place
     if (ch == ' ') {
       s.erase(p, 1);
       prev = ' ';
       hasPrev = true;
       continue;
     }
-    // 3.-5. decimal point, bracket shapes, lower case (but "E")
+    // decimal point, bracket shapes, lower case (but "E")
     if (ch == '.') s[p] = ',';
     if (ch == '[' || ch == '{') s[p] = '(';
     if (ch == ']' || ch == '}') s[p] = ')';
     if (ch != 'E') s[p] = LowerAscii(s[p]);
-    // 6. operator rules
+    // operator rules
     if (IsOperatorChar(ch)) {
       if (hasPrev && IsOperatorChar(prev)) {
         if (p == s.size() - 1) {
@@ -189,20 +194,20 @@ std::string tAnalyse::Normalize(std::string s) {
         if (ch != '-') Error = ecOperator;
       }
     }
-    // 7. implicit multiplication: 2x, 2(x), (x)(y), 2_pi
+    // implicit multiplication: 2x, 2(x), (x)(y), 2_pi
     if (hasPrev && (IsDigitChar(prev) || prev == ',' || prev == ')') &&
         (ch == '(' || IsLetterChar(ch) || ch == '_')) {
       s.insert(s.begin() + p, '*');
       ++p;
     }
-    // 8. a lone "e" is Euler's number
+    // a lone "e" is Euler's number
     if (ch == 'e' && !prevIs('_') && !(hasPrev && IsLetterChar(prev)) &&
         (p + 1 >= s.size() || !IsLetterChar(s[p + 1]))) {
       s.insert(s.begin() + p, '_');
       ++p;
       prev = '_';
     }
-    // 9. opening bracket: a letter run in front of it must name a function
+    // opening bracket: a letter run in front of it must name a function
     if (ch == '(') {
       ++brackets;
       if (hasPrev && IsLetterChar(prev)) {
@@ -278,8 +283,14 @@ int tAnalyse::OperatorClass(const std::string& s) const {
 }
 
 PTermTyp tAnalyse::ParseTerm(const std::string& normal) {
-  if (MaxBracketDepth(normal) > MaxTermDepth || MinParseDepth(normal) > MaxTermDepth) {
+  // Brackets nested too deep are a bracket error; a power tower as deep has
+  // no brackets and is refused as out of range.
+  if (MaxBracketDepth(normal) > MaxTermDepth) {
     Error = ecBrackets;
+    return NewNode(tkEmpty);
+  }
+  if (ParseDepth(normal) > MaxTermDepth) {
+    Error = ecNumberRange;
     return NewNode(tkEmpty);
   }
   return ParseNode(normal, 0);
@@ -294,7 +305,7 @@ PTermTyp tAnalyse::ParseNumber(const std::string& s) {
     Error = ecConversion;
     return NewNode(tkEmpty);
   }
-  PTermTyp t = NewNode(tkNumber);
+  tTermPtr t(NewNode(tkNumber));
   t->Approx = 1.0;
   if (s.size() < 255) TextToFloat(s, t->Approx);
   if (comma == std::string::npos) {
@@ -309,64 +320,42 @@ PTermTyp tAnalyse::ParseNumber(const std::string& s) {
     t->Value = RatReduce(t->Value);
   }
   t->Value.Negative = false;
-  return t;
+  return t.release();
 }
+
+namespace {
+
+// Parts are held until they are linked, so that running out of memory half
+// way leaks nothing.
+PTermTyp Link(uint32_t kind, tTermPtr& left, tTermPtr& right) {
+  PTermTyp node = tAnalyse::NewNode(kind);
+  node->Left = left.release();
+  node->Right = right.release();
+  return node;
+}
+
+}  // namespace
 
 PTermTyp tAnalyse::ParseNode(const std::string& s, int depth) {
   if (depth > MaxTermDepth) {
     Error = ecBrackets;
     return NewNode(tkEmpty);
   }
+  // Every case with more than a call lives in its own function, so that the
+  // frame of this recursion stays small on a thread's stack.
   switch (OperatorClass(s)) {
-    case 0: {  // sum: a+b, a-b -> a + (-1)*b, -a -> (-1)*a
-      size_t op = FindAtDepthZero(s, "+-", 1);
-      if (op == std::string::npos) {
-        if (s[0] == '+') return ParseNode(s.substr(1), depth + 1);  // "+a" is a itself
-        GRaZTyp minusOne = RatOne();
-        minusOne.Negative = true;
-        PTermTyp factor = NewNumber(minusOne);
-        factor->Approx = -1.0;
-        return NewNode(tkProduct, factor, ParseNode(s.substr(1), depth + 1));
-      }
-      std::string right = s[op] == '-' ? s.substr(op) : s.substr(op + 1);
-      PTermTyp left = ParseNode(s.substr(0, op), depth + 1);
-      return NewNode(tkSum, left, ParseNode(right, depth + 1));
-    }
-    case 1: {  // product: a*b; quotient a/b -> a * (b)^(-1), a/b*c -> (a*c) * (b)^(-1)
-      size_t op = FindAtDepthZero(s, "*/");
-      std::string left = s.substr(0, op);
-      std::string right = s.substr(op + 1);
-      if (s[op] == '/') {
-        size_t next = FindAtDepthZero(right, "*/");
-        if (next != std::string::npos) {
-          left += right.substr(next);
-          right.erase(next);
-        }
-        right = "(" + right + ")^(-1)";
-      }
-      PTermTyp l = ParseNode(left, depth + 1);
-      return NewNode(tkProduct, l, ParseNode(right, depth + 1));
-    }
+    case 0:
+      return ParseSum(s, depth);
+    case 1:
+      return ParseProduct(s, depth);
     case 2: {  // power a^b^c = a^(b^c)
       size_t op = FindAtDepthZero(s, "^");
-      PTermTyp l = ParseNode(s.substr(0, op), depth + 1);
-      return NewNode(tkPower, l, ParseNode(s.substr(op + 1), depth + 1));
+      tTermPtr base(ParseNode(s.substr(0, op), depth + 1));
+      tTermPtr exponent(ParseNode(s.substr(op + 1), depth + 1));
+      return Link(tkPower, base, exponent);
     }
-    case 3: {  // function application
-      for (const auto& f : FunctionPrefixes) {
-        size_t len = std::strlen(f.prefix);
-        if (s.compare(0, len, f.prefix) != 0) continue;
-        PTermTyp arg = ParseNode(s.substr(len, s.size() - len - 1), depth + 1);
-        if (f.kind == pkExp) return NewNode(tkPower, NewName("_e"), arg);
-        if (f.kind == pkSqrt) {
-          PTermTyp half = NewNumber(RatFromInts(1, 2, false));
-          half->Approx = 0.5;
-          return NewNode(tkPower, arg, half);
-        }
-        return NewNode(f.kind, arg);
-      }
-      return NewNode(tkEmpty);
-    }
+    case 3:
+      return ParseFunction(s, depth);
     case 4:  // (a)
       return ParseNode(s.substr(1, s.size() - 2), depth + 1);
     case 5:
@@ -375,4 +364,98 @@ PTermTyp tAnalyse::ParseNode(const std::string& s, int depth) {
     default:  // equations and unbalanced brackets
       return NewNode(tkEmpty);
   }
+}
+
+// sum: a+b, a-b -> a + (-1)*b, -a -> (-1)*a
+PTermTyp tAnalyse::ParseSum(const std::string& s, int depth) {
+  auto parsePart = [&](const std::string& part) { return tTermPtr(ParseNode(part, depth + 1)); };
+  const std::vector<size_t> ops = OperatorsAtDepthZero(s, "+-", 1);
+  if (ops.empty()) {
+    if (s[0] == '+') return ParseNode(s.substr(1), depth + 1);  // "+a" is a itself
+    tTermPtr operand = parsePart(s.substr(1));
+    GRaZTyp minusOne = RatOne();
+    minusOne.Negative = true;
+    tTermPtr factor(NewNumber(minusOne));
+    factor->Approx = -1.0;
+    return Link(tkProduct, factor, operand);
+  }
+  // a-b+c -> a + ((-1)*b + c): the operands in a loop, a "-" stays with
+  // its operand
+  tTermPtr chain;
+  PTermTyp* slot = nullptr;  // the open link of the chain
+  for (size_t i = 0; i <= ops.size(); ++i) {
+    size_t begin = i == 0 ? 0 : (s[ops[i - 1]] == '-' ? ops[i - 1] : ops[i - 1] + 1);
+    size_t end = i < ops.size() ? ops[i] : s.size();
+    tTermPtr operand = parsePart(s.substr(begin, end - begin));
+    PTermTyp node = operand.get();
+    if (i < ops.size()) {
+      node = NewNode(tkSum);
+      node->Left = operand.release();
+    }
+    operand.release();
+    if (slot) *slot = node;
+    else chain.reset(node);
+    slot = &node->Right;
+  }
+  return chain.release();
+}
+
+// product: a*b; quotient a/b -> a * (b)^(-1), a/b*c -> (a*c) * (b)^(-1)
+PTermTyp tAnalyse::ParseProduct(const std::string& s, int depth) {
+  auto parsePart = [&](const std::string& part) { return tTermPtr(ParseNode(part, depth + 1)); };
+  // f0 op1 f1 ... opn fn in a loop: "*" links the current factor on the
+  // left of a new product and goes on in its right operand; "/" puts
+  // (fi)^(-1) on the right of a new product and goes on in its left one.
+  const std::vector<size_t> ops = OperatorsAtDepthZero(s, "*/", 0);
+  tTermPtr chain;
+  PTermTyp* slot = nullptr;  // the open link of the chain
+  auto attach = [&](PTermTyp node) {
+    if (slot) *slot = node;
+    else chain.reset(node);
+  };
+  size_t head = 0, headEnd = ops[0];  // the factor not linked yet
+  for (size_t i = 0; i < ops.size(); ++i) {
+    size_t begin = ops[i] + 1;
+    size_t end = i + 1 < ops.size() ? ops[i + 1] : s.size();
+    if (s[ops[i]] == '*') {
+      tTermPtr factor = parsePart(s.substr(head, headEnd - head));
+      PTermTyp node = NewNode(tkProduct);
+      node->Left = factor.release();
+      attach(node);
+      slot = &node->Right;
+      head = begin;
+      headEnd = end;
+    } else {
+      tTermPtr inverse = parsePart("(" + s.substr(begin, end - begin) + ")^(-1)");
+      PTermTyp node = NewNode(tkProduct);
+      node->Right = inverse.release();
+      attach(node);
+      slot = &node->Left;
+    }
+  }
+  *slot = parsePart(s.substr(head, headEnd - head)).release();
+  return chain.release();
+}
+
+// function application
+PTermTyp tAnalyse::ParseFunction(const std::string& s, int depth) {
+  auto parsePart = [&](const std::string& part) { return tTermPtr(ParseNode(part, depth + 1)); };
+  for (const auto& f : FunctionPrefixes) {
+    size_t len = std::strlen(f.prefix);
+    if (s.compare(0, len, f.prefix) != 0) continue;
+    tTermPtr arg = parsePart(s.substr(len, s.size() - len - 1));
+    if (f.kind == pkExp) {
+      tTermPtr e(NewName("_e"));
+      return Link(tkPower, e, arg);
+    }
+    if (f.kind == pkSqrt) {
+      tTermPtr half(NewNumber(RatFromInts(1, 2, false)));
+      half->Approx = 0.5;
+      return Link(tkPower, arg, half);
+    }
+    PTermTyp node = NewNode(f.kind);
+    node->Left = arg.release();
+    return node;
+  }
+  return NewNode(tkEmpty);
 }

@@ -1,8 +1,9 @@
 // Kernel object lifecycle, the error table and the tree primitives that every
 // other topic builds on.
-#include "kernel/u_vtr_kernel.h"
+#include <utility>
+#include <vector>
 
-#include "platform/random.h"
+#include "kernel/u_vtr_kernel.h"
 
 namespace {
 
@@ -50,7 +51,9 @@ void tTermDeleter::operator()(TermTyp* t) const {
   if (t) tAnalyse::FreeTerm(t);
 }
 
-tAnalyse::tAnalyse() { RandomReseed(); }
+// The process-wide random generator is seeded once, at program start, not
+// here: a kernel made after a test's RandomSeed must not undo it.
+tAnalyse::tAnalyse() = default;
 
 tAnalyse::~tAnalyse() {
   if (PlotTerm) FreeTerm(PlotTerm);
@@ -64,35 +67,58 @@ PTermTyp tAnalyse::NewNode(uint32_t kind, PTermTyp left, PTermTyp right) {
   return t;
 }
 
+// The fields are filled while a holder owns the node: copying a value or a
+// name may run out of memory, and the node must not leak then.
 PTermTyp tAnalyse::NewNumber(const GRaZTyp& value) {
-  auto* t = new TermTyp;
+  tTermPtr t(new TermTyp);
   t->Kind = tkNumber;
   t->Value = value;
-  return t;
+  return t.release();
 }
 
 PTermTyp tAnalyse::NewName(const std::string& name) {
-  auto* t = new TermTyp;
+  tTermPtr t(new TermTyp);
   t->Kind = tkName;
   t->Name = name;
   t->IsConstant = name == "_pi" || name == "_e";
-  return t;
+  return t.release();
 }
 
 // Both walks keep their own stack, so a degenerate tree (a chain of a
 // million sums) cannot overflow the machine stack.
+namespace {
+
+// Makes a node about to be freed a plain binary node: the links its kind
+// does not use are cleared, and the kind says "both links are children"
+// from now on, so a second call changes nothing.
+void MakeBinary(PTermTyp n) {
+  if (!HasChildren(n->Kind)) {
+    if (!IsFunctionKind(n->Kind)) n->Left = nullptr;
+    n->Right = nullptr;
+  }
+  n->Kind = tkSum;
+}
+
+}  // namespace
+
+// Frees without any allocation, so it is safe in destructors and while an
+// exception (out of memory) unwinds: right rotations turn the tree into a
+// list along Right links, which is freed node by node.
 void tAnalyse::FreeTerm(PTermTyp& T) {
-  std::vector<PTermTyp> pending;
-  if (T) pending.push_back(T);
-  T = nullptr;
-  while (!pending.empty()) {
-    PTermTyp t = pending.back();
-    pending.pop_back();
-    if (HasChildren(t->Kind) || IsFunctionKind(t->Kind)) {
-      if (t->Left) pending.push_back(t->Left);
-      if (t->Right) pending.push_back(t->Right);
+  PTermTyp t = std::exchange(T, nullptr);
+  if (t) MakeBinary(t);
+  while (t) {
+    if (PTermTyp l = t->Left) {
+      MakeBinary(l);
+      t->Left = l->Right;
+      l->Right = t;
+      t = l;
+    } else {
+      PTermTyp next = t->Right;
+      delete t;
+      t = next;
+      if (t) MakeBinary(t);
     }
-    delete t;
   }
 }
 

@@ -2,8 +2,12 @@
 // primes and the symbolic algebra. Plain C++, no Qt.
 //
 // One tAnalyse object belongs to one thread. Every operation reports failures
-// through the Error field (read with GetError, reset with ClearError) and never
-// lets an exception escape.
+// through the Error field (read with GetError, reset with ClearError).
+// Running out of memory is the one exception: the plot path (PrepareTerm,
+// SetPlotTerm, EvaluateAt, EvaluateBlock, EvalNode), which the computation
+// threads call directly, catches it and sets code 12; every other operation
+// lets std::bad_alloc (or std::length_error) pass to its caller, which is
+// the console (it answers code 12 for the line) or a test.
 #pragma once
 
 #include <atomic>
@@ -43,9 +47,12 @@ inline constexpr int32_t ErrorCodeCount = 20;
 /// German text of an error code 1..20; "" for any other code.
 const char* KernelErrorText(int32_t code);
 
-// A term nested deeper than this is refused: the parser sets ecBrackets, the
-// tree algorithms set the code documented at each operation. Every recursive
-// walk over a tree is bounded by it, so no input can exhaust the stack.
+// A term nested deeper than this is refused: the parser sets ecBrackets (or
+// ecNumberRange for a power tower a^b^c^...), the tree algorithms set the
+// code documented at each operation. Every recursive walk over a tree is
+// bounded by it, so no input can exhaust the stack. The operands of a sum or
+// product chain are one level, however many there are: chains are walked in
+// loops.
 inline constexpr int MaxTermDepth = 2500;
 
 // ---------------------------------------------------------------------------
@@ -160,8 +167,8 @@ class tAnalyse {
   /// stop early with code 12. Owned by the caller, read from this thread.
   const std::atomic<bool>* Cancel = nullptr;
 
-  /// Sets the fields to their start values and reseeds the process-wide
-  /// random generator.
+  /// Sets the fields to their start values. The process-wide random
+  /// generator is left alone: the program seeds it once at start.
   tAnalyse();
   /// Releases PlotTerm.
   ~tAnalyse();
@@ -190,7 +197,8 @@ class tAnalyse {
   void CheckPlotNames(const std::string& normal);
   /// New tree from a normal-form text; the caller owns it. A number text the
   /// decimal reader rejects (1,2,3) becomes an empty node and sets code 17;
-  /// nesting deeper than MaxTermDepth sets code 5.
+  /// brackets nested deeper than MaxTermDepth set code 5, a power tower
+  /// deeper than that code 12. Chains of any length parse.
   PTermTyp ParseTerm(const std::string& normal);
   /// Deep copy; the caller owns it. Iterative, any depth.
   static PTermTyp CopyTerm(const TermTyp* t);
@@ -285,11 +293,17 @@ class tAnalyse {
   std::string FloatToTermText(double value, int digits) const;
 
   // --- numeric evaluation (evaluate.cpp) -----------------------------------
-  // PlotTerm is meant to be set only here: EvaluateAt runs a flat program
-  // compiled from it and recompiles only when the pointer changes.
+  // PlotTerm is set only through PrepareTerm and SetPlotTerm: both compile
+  // the flat program that EvaluateAt and EvaluateBlock run, so the program
+  // always belongs to the tree installed last. A tree written into PlotTerm
+  // directly is compiled only when no program exists yet.
   /// Makes PlotTerm from a plot term text ("phi" stands for x). Error 0 on
   /// success, else 6 (empty), 3, 4, 5, 9 or 17, and PlotTerm stays as it was.
   void PrepareTerm(std::string term);
+  /// Makes `tree` PlotTerm (the object owns it from now on; the previous
+  /// tree is released unless it is `tree` itself) and compiles its program.
+  /// Call it with PlotTerm after changing that tree in place. Null clears.
+  void SetPlotTerm(PTermTyp tree);
   /// Value of PlotTerm at x; resets Error first. An undefined point leaves
   /// code 1, 2 or 13 (5 for a tree deeper than MaxTermDepth) and returns
   /// 0.0; without a prepared tree: code 6 and 0.0.
@@ -493,6 +507,9 @@ class tAnalyse {
 
   // term syntax
   PTermTyp ParseNode(const std::string& s, int depth);
+  [[gnu::noinline]] PTermTyp ParseSum(const std::string& s, int depth);
+  [[gnu::noinline]] PTermTyp ParseProduct(const std::string& s, int depth);
+  [[gnu::noinline]] PTermTyp ParseFunction(const std::string& s, int depth);
   PTermTyp ParseNumber(const std::string& s);
 
   // naturals
@@ -525,7 +542,8 @@ class tAnalyse {
   };
   std::vector<tEvalStep> EvalProgram;
   std::vector<double> EvalStack;
-  const TermTyp* EvalProgramTree = nullptr;
+  // Set by InstallEvalProgram, cleared when PlotTerm is released.
+  bool EvalProgramReady = false;
   static std::vector<tEvalStep> CompileEvalProgram(const TermTyp* tree);
   static double RunEvalProgram(const std::vector<tEvalStep>& program, size_t begin, size_t end,
                                double* stack, double x, int32_t& error);

@@ -457,6 +457,35 @@ TEST(KonsolePasses, DeepInputIsRefusedNotOverflowed) {
   EXPECT_EQ(k.Execute(std::string(1000, ')') + "ggt("), ErrorAnswer(ecBrackets));
 }
 
+// Long chains are no nesting: a pasted polynomial, a sum of thousands of
+// summands, thousands of commands side by side.
+TEST(KonsolePasses, LongChainsAreAnswered) {
+  auto repeated = [](const std::string& part, const std::string& glue, int n) {
+    std::string s = part;
+    for (int i = 1; i < n; ++i) s += glue + part;
+    return s;
+  };
+  std::string descending, ascending;
+  for (int i = 3000; i >= 1; --i) descending += "x^" + std::to_string(i) + (i > 1 ? "+" : "");
+  for (int i = 1; i <= 3000; ++i) ascending += (i > 1 ? "+x^" : "x^") + std::to_string(i);
+  ascending.replace(0, 3, "x");
+  tKonsole k;
+  EXPECT_EQ(k.Execute(repeated("x", "+", 2501)), "2501*x");
+  EXPECT_EQ(k.Execute(repeated("x", "+", 10000)), "10000*x");
+  EXPECT_EQ(k.Execute(repeated("x", "-", 3000)), "-2998*x");
+  EXPECT_EQ(k.Execute(repeated("x", "*", 3000)), "x^3000");
+  EXPECT_EQ(k.Execute(repeated("ggt(4;6)", "+", 10000)), "20000");
+  EXPECT_EQ(k.Execute(descending), ascending);
+  EXPECT_EQ(k.Execute("entw(" + repeated("x", "+", 3000) + ")"), "3000*x");
+  EXPECT_EQ(k.Execute("diff(" + repeated("x^2", "+", 3000) + ";x)"), "6000*x");
+  EXPECT_EQ(k.Execute("loese(" + repeated("x", "+", 3000) + "=1;x)"), "L={1/3000}");
+  // true nesting stays bounded, with the bracket error where brackets nest
+  // and the range error for a power tower
+  EXPECT_EQ(k.Execute(std::string(MaxTermDepth + 1, '(') + "x" + std::string(MaxTermDepth + 1, ')')),
+            ErrorAnswer(ecBrackets));
+  EXPECT_EQ(k.Execute(repeated("x", "^", MaxTermDepth + 2)), ErrorAnswer(ecNumberRange));
+}
+
 // A computation thread runs the console on a 4 MiB stack: the deepest line
 // the console accepts, commands and brackets together, must fit.
 void* RunDeepLine(void* arg) {

@@ -249,11 +249,10 @@ TEST(EvalNode, DepthIsBoundedByMaxTermDepth) {
   EXPECT_EQ(k.EvalNode(deep.get(), -2), 1.0);
   EXPECT_EQ(k.GetError(), ecBrackets);
   // The compiled program agrees, and a very deep tree is no problem for it.
-  k.PlotTerm = Chain(tkAbs, MaxTermDepth + 1);
+  k.SetPlotTerm(Chain(tkAbs, MaxTermDepth + 1));
   EXPECT_EQ(k.EvaluateAt(-2), 0.0);
   EXPECT_EQ(k.GetError(), ecBrackets);
-  tAnalyse::FreeTerm(k.PlotTerm);
-  k.PlotTerm = Chain(tkAbs, 200000);
+  k.SetPlotTerm(Chain(tkAbs, 200000));
   EXPECT_EQ(k.EvaluateAt(-2), 0.0);
   EXPECT_EQ(k.GetError(), ecBrackets);
 }
@@ -306,7 +305,7 @@ TEST(EvaluateAt, CompiledProgramMatchesTreeWalkBitForBit) {
   int errors = 0, values = 0;
   for (int i = 0; i < 3000; ++i) {
     tAnalyse k;
-    k.PlotTerm = RandomTree(rng, 1 + i % 7);
+    k.SetPlotTerm(RandomTree(rng, 1 + i % 7));
     for (double x : xs) {
       const double v = k.EvaluateAt(x);
       const int32_t e = k.GetError();
@@ -393,7 +392,7 @@ TEST(EvaluateBlock, MatchesEvaluateAtOnRandomTermsBitForBit) {
   int failedPoints = 0, definedPoints = 0;
   for (int i = 0; i < 1500; ++i) {
     tAnalyse k;
-    k.PlotTerm = RandomTree(rng, 1 + i % 7);
+    k.SetPlotTerm(RandomTree(rng, 1 + i % 7));
     const std::vector<double> xs = RandomXs(rng, lengths[i % std::size(lengths)]);
     ExpectBlockMatchesPointwise(k, xs, "random tree " + std::to_string(i));
     if (HasFatalFailure()) return;
@@ -428,11 +427,10 @@ TEST(EvaluateBlock, DeepTermsMatchEvaluateAt) {
   tAnalyse k;
   PTermTyp t = tAnalyse::NewNode(tkLn, X());
   for (int i = 0; i < 2400; ++i) t = tAnalyse::NewNode(tkSum, X(), t);  // x+(x+(...+ln(x)))
-  k.PlotTerm = t;
+  k.SetPlotTerm(t);
   std::mt19937 rng(5);
   ExpectBlockMatchesPointwise(k, RandomXs(rng, 300), "x+(x+(...+ln(x))) 2400 deep");
-  tAnalyse::FreeTerm(k.PlotTerm);
-  k.PlotTerm = Chain(tkAbs, MaxTermDepth + 1);  // too deep: code 5 at every point
+  k.SetPlotTerm(Chain(tkAbs, MaxTermDepth + 1));  // too deep: code 5 at every point
   ExpectBlockMatchesPointwise(k, RandomXs(rng, 300), "abs chain deeper than MaxTermDepth");
   EXPECT_EQ(k.GetError(), ecBrackets);
 }
@@ -458,18 +456,16 @@ TEST(EvaluateBlock, NoPointsChangeNothing) {
   EXPECT_EQ(k.GetError(), ecNotDefined);
 }
 
-TEST(EvaluateBlock, FollowsAReplacedPlotTerm) {
+TEST(EvaluateBlock, FollowsEverySetPlotTerm) {
   tAnalyse k;
-  tTermPtr first(tAnalyse::NewNode(tkSin, X())), second(tAnalyse::NewNode(tkCos, X()));
   const double x = 1;
   double y = 0;
-  k.PlotTerm = first.get();
+  k.SetPlotTerm(tAnalyse::NewNode(tkSin, X()));
   k.EvaluateBlock(&x, &y, 1);
   EXPECT_EQ(y, std::sin(1.0));
-  k.PlotTerm = second.get();
+  k.SetPlotTerm(tAnalyse::NewNode(tkCos, X()));
   k.EvaluateBlock(&x, &y, 1);
   EXPECT_EQ(y, std::cos(1.0));
-  k.PlotTerm = nullptr;  // the holders free both
 }
 
 TEST(EvaluateAt, WithoutPreparedTreeReportsBadParameter) {
@@ -480,150 +476,97 @@ TEST(EvaluateAt, WithoutPreparedTreeReportsBadParameter) {
 
 TEST(EvaluateAt, ResetsErrorPerPointAndReturnsZeroOnFailure) {
   tAnalyse k;
-  k.PlotTerm = tAnalyse::NewNode(tkProduct, Num(1), tAnalyse::NewNode(tkPower, X(), Num(-1)));
+  k.SetPlotTerm(tAnalyse::NewNode(tkProduct, Num(1), tAnalyse::NewNode(tkPower, X(), Num(-1))));
   EXPECT_EQ(k.EvaluateAt(0), 0.0);
   EXPECT_EQ(k.GetError(), ecDivisionByZero);
   EXPECT_EQ(k.EvaluateAt(4), 0.25);
   EXPECT_EQ(k.GetError(), 0);
 }
 
-TEST(EvaluateAt, FollowsAReplacedPlotTerm) {
+// The computation threads prepare term after term in one kernel object; the
+// allocator may hand a new tree the address of the one just freed, and a tree
+// may be changed in place. The program must follow the tree either way.
+TEST(EvaluateAt, ATreeRebuiltAtTheSameAddressIsNotEvaluatedWithTheOldProgram) {
   tAnalyse k;
-  tTermPtr first(tAnalyse::NewNode(tkSin, X())), second(tAnalyse::NewNode(tkCos, X()));
-  k.PlotTerm = first.get();
+  k.PrepareTerm("sin(x)");
+  ASSERT_EQ(k.GetError(), 0);
+  const double x = 1;
+  double y = 0;
   EXPECT_EQ(k.EvaluateAt(1), std::sin(1.0));
-  k.PlotTerm = second.get();
+  const PTermTyp node = k.PlotTerm;
+  ASSERT_EQ(node->Kind, static_cast<uint32_t>(tkSin));
+  node->Kind = tkCos;  // sin(x) -> cos(x), same root node
+  k.SetPlotTerm(node);
+  EXPECT_EQ(k.PlotTerm, node);
   EXPECT_EQ(k.EvaluateAt(1), std::cos(1.0));
-  k.PlotTerm = nullptr;  // the holders free both
+  k.EvaluateBlock(&x, &y, 1);
+  EXPECT_EQ(y, std::cos(1.0));
+  // A whole new tree in the old root node: x^2.
+  tAnalyse::FreeTerm(node->Left);
+  node->Kind = tkPower;
+  node->Left = X();
+  node->Right = Num(2);
+  k.SetPlotTerm(node);
+  EXPECT_EQ(k.EvaluateAt(3), 9.0);
+  k.EvaluateBlock(&x, &y, 1);
+  EXPECT_EQ(y, 1.0);
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// Prepared plot terms
-// ---------------------------------------------------------------------------
-
-namespace {
-
-struct tPointCase {
-  const char* term;
-  double x;
-  double value;  // 0.0 whenever error != 0
-  int32_t error;
-};
-
-const tPointCase PointCases[] = {
-    {"1/x", 0, 0, ecDivisionByZero},
-    {"1/x", 4, 0.25, 0},
-    {"sqrt(x)", -1, 0, ecNegativeRoot},
-    {"sqrt(x)", 4, 2, 0},
-    {"x^0,5", -1, 0, ecNegativeRoot},
-    {"x^2", -3, 9, 0},
-    {"x^3", -2, -8, 0},
-    {"x^-2", 2, 0.25, 0},
-    {"ln(x)", 0, 0, ecNotDefined},
-    {"arcsin(x)", 1, Pi / 2, 0},
-    {"arcsin(x)", 1.0000001, 0, ecNotDefined},
-    {"(-8)^(1/3)", 0, 0, ecNegativeRoot},
-    {"(-8)^(1/3)", 5, 0, ecNegativeRoot},
-    {"0^0", 3, 1, 0},
-    {"x^0", 0, 1, 0},
-    {"phi^2", 3, 9, 0},
-    {"PHI^2", 3, 9, 0},
-    {"sin(Phi)", 1, std::sin(1.0), 0},
-    {"pi", 3, 3, 0},
-    {"_pi", 3, Pi, 0},
-    {"2_pi", 3, 2 * Pi, 0},
-    {"e", 3, std::numbers::e, 0},
-    {"(x)2", 3, 1, 0},
-    {"(x)2", -7, 1, 0},
-    {"2x+1", 3, 7, 0},
-    {"x-1-1", 3, 1, 0},
-    {"8/2/2", 0, 2, 0},
-    {"-x^2", 3, -9, 0},
-    {"abs(x)*sign(x)", -2, -2, 0},
-    {"ln(x)+sqrt(x)", -1, 0, ecNegativeRoot},  // the last failing node wins
-    {"sqrt(x)+ln(x)", -1, 0, ecNotDefined},
-    {"tan(x)", Pi / 2, std::tan(Pi / 2), 0},   // no code for a pole
-    {"sinh(x)", 1000, Inf, 0},
-};
-
-TEST(PrepareTerm, PointValuesAndCodes) {
-  for (const auto& c : PointCases) {
-    tAnalyse k;
-    k.PrepareTerm(c.term);
-    ASSERT_EQ(k.GetError(), 0) << c.term;
-    const double v = k.EvaluateAt(c.x);
-    EXPECT_EQ(k.GetError(), c.error) << c.term << " at " << c.x;
-    EXPECT_TRUE(SameDouble(v, c.value) || std::fabs(v - c.value) <= 4e-16 * std::fabs(c.value))
-        << c.term << " at " << c.x << ": expected " << c.value << ", got " << v;
-  }
-}
-
-TEST(PrepareTerm, RejectedTermsKeepThePreviousTree) {
-  const std::pair<std::string, int32_t> cases[] = {
-      {"", ecBadParameter}, {"   ", ecBadParameter}, {"f(x)", ecUnknownFunction},
-      {"t", ecUnknownFunction}, {"xy", ecUnknownFunction}, {"2E3", ecUnknownFunction},
-      {"2*-3", ecOperator}, {"x+", ecOperator}, {"(x", ecBrackets}, {"()", ecBrackets},
-      {"x$", ecBadCharacter}, {"1,2,3", ecConversion},
-      {std::string(3000, '(') + "x" + std::string(3000, ')'), ecBrackets},
+// A pasted polynomial or a long product is one chain, not deep nesting: it
+// evaluates, by program and by tree walk alike.
+TEST(EvaluateAt, LongChainsAreNotDeepNesting) {
+  struct {
+    std::string term;
+    double x;
+    double value;
+    int32_t error;
+  } cases[] = {
+      {"x", 2, 2 * 10000.0, 0},
+      {"x^2", -1, 10000.0, 0},
+      {"ln(x)", -1, 0, ecNotDefined},
   };
-  tAnalyse k;
-  k.PrepareTerm("x^2");
-  ASSERT_EQ(k.GetError(), 0);
-  const PTermTyp before = k.PlotTerm;
-  for (const auto& [term, error] : cases) {
-    k.PrepareTerm(term);
-    EXPECT_EQ(k.GetError(), error) << term.substr(0, 20);
-    EXPECT_EQ(k.PlotTerm, before) << term.substr(0, 20);
-    EXPECT_EQ(k.EvaluateAt(3), 9.0) << term.substr(0, 20);
-  }
-  k.PrepareTerm("x^3");
-  EXPECT_EQ(k.GetError(), 0);
-  EXPECT_EQ(k.EvaluateAt(2), 8.0);
-}
-
-TEST(PrepareTerm, PlotsLikeTheFunctionWrittenInCpp) {
-  tAnalyse k;
-  k.PrepareTerm("3,2*cos(x^2)*sin(x)");
-  ASSERT_EQ(k.GetError(), 0);
-  for (double x = -10; x <= 10; x += 0.01) {
-    const double expected = 3.2 * std::cos(x * x) * std::sin(x);
-    ASSERT_NEAR(k.EvaluateAt(x), expected, 1e-15 * 4) << x;
-    ASSERT_EQ(k.GetError(), 0);
-  }
-}
-
-// Each thread evaluates point by point and block by block in its own kernel.
-TEST(PrepareTerm, IndependentKernelsEvaluateInParallel) {
-  const char* terms[] = {"3,2*cos(x^2)*sin(x)", "ln(x)+x^-1", "sqrt(x)*arcosh(x)", "exp(-x^2)"};
-  constexpr int Points = 2000;
-  std::vector<double> xs;
-  for (int i = 0; i < Points; ++i) xs.push_back(i * 0.01 - 5);
-  std::vector<std::vector<double>> expected;
-  for (const char* term : terms) {
+  for (const auto& c : cases) {
+    std::string term = c.term;
+    for (int i = 1; i < 10000; ++i) term += "+" + c.term;
     tAnalyse k;
     k.PrepareTerm(term);
-    auto& values = expected.emplace_back();
-    for (double x : xs) values.push_back(k.EvaluateAt(x) + k.GetError());
+    ASSERT_EQ(k.GetError(), 0) << c.term;
+    EXPECT_EQ(k.EvaluateAt(c.x), c.value) << c.term;
+    EXPECT_EQ(k.GetError(), c.error) << c.term;
+    k.ClearError();
+    const double w = k.EvalNode(k.PlotTerm, c.x);
+    EXPECT_EQ(k.GetError(), c.error) << c.term;
+    if (c.error == 0) {
+      EXPECT_EQ(w, c.value) << c.term;
+    }
   }
-  std::vector<std::vector<double>> got(std::size(terms)), gotBlock(std::size(terms));
-  std::vector<std::thread> threads;
-  for (size_t t = 0; t < std::size(terms); ++t)
-    threads.emplace_back([&, t] {
-      tAnalyse k;
-      k.PrepareTerm(terms[t]);
-      for (double x : xs) got[t].push_back(k.EvaluateAt(x) + k.GetError());
-      std::vector<double> values(Points);
-      std::vector<int32_t> codes(Points);
-      k.EvaluateBlock(xs.data(), values.data(), Points, codes.data());
-      for (int i = 0; i < Points; ++i) gotBlock[t].push_back(values[i] + codes[i]);
-    });
-  for (auto& th : threads) th.join();
-  for (size_t t = 0; t < std::size(terms); ++t) {
-    EXPECT_EQ(got[t], expected[t]) << terms[t];
-    EXPECT_EQ(gotBlock[t], expected[t]) << terms[t] << " by blocks";
+  std::string product = "x";
+  for (int i = 1; i < 5000; ++i) product += "*x";
+  tAnalyse k;
+  k.PrepareTerm(product);
+  ASSERT_EQ(k.GetError(), 0);
+  EXPECT_EQ(k.EvaluateAt(-1), 1.0);
+  EXPECT_EQ(k.GetError(), 0);
+  EXPECT_EQ(k.EvalNode(k.PlotTerm, -1), 1.0);
+  EXPECT_EQ(k.GetError(), 0);
+}
+
+TEST(EvaluateAt, PreparingTermAfterTermEvaluatesTheLastOne) {
+  const char* terms[] = {"sin(x)", "cos(x)", "x^2", "ln(x)", "sin(x)", "x+1"};
+  const double expected[] = {std::sin(2.0), std::cos(2.0), 4.0, std::log(2.0), std::sin(2.0), 3.0};
+  tAnalyse k;
+  for (size_t i = 0; i < std::size(terms); ++i) {
+    k.PrepareTerm(terms[i]);
+    ASSERT_EQ(k.GetError(), 0) << terms[i];
+    EXPECT_EQ(k.EvaluateAt(2), expected[i]) << terms[i];
+    const double x = 2;
+    double y = 0;
+    k.EvaluateBlock(&x, &y, 1);
+    EXPECT_EQ(y, expected[i]) << terms[i];
   }
+  k.SetPlotTerm(nullptr);
+  EXPECT_EQ(k.EvaluateAt(2), 0.0);
+  EXPECT_EQ(k.GetError(), ecBadParameter);
 }
 
 }  // namespace

@@ -162,6 +162,28 @@ void CheckKeepsValue(void (tAnalyse::*rewrite)(PTermTyp&), uint64_t seed, int ro
   }
 }
 
+// sqrt(-x) is real for x < 0; expanded, it must still plot there.
+TEST(Expand, RootsOfNegativeMultiplesKeepTheirRealValues) {
+  for (const char* text : {"sqrt(-x)", "sqrt(-4*x)", "(-x)^(3/2)", "(-3*x)^(1/4)", "sqrt(-x*(1-x))"}) {
+    tAnalyse k;
+    PTermTyp t = k.ParseTerm(k.Normalize(text));
+    tTermPtr original(tAnalyse::CopyTerm(t));
+    k.Simplify(t);
+    k.Expand(t);
+    k.Simplify(t);
+    tTermPtr expanded(t);
+    ASSERT_EQ(k.GetError(), 0) << text;
+    for (double x : {-0.5, -2.0, -7.25}) {
+      const double want = Eval(original.get(), {{"x", x}});
+      ASSERT_TRUE(std::isfinite(want)) << text << " at " << x;
+      k.ClearError();
+      const double got = k.EvalNode(expanded.get(), x);
+      EXPECT_EQ(k.GetError(), 0) << text << " became " << Text(k, expanded.get()) << ", undefined at " << x;
+      EXPECT_NEAR(got, want, 1e-12 * (1 + std::fabs(want))) << text << " at " << x;
+    }
+  }
+}
+
 TEST(Expand, KeepsTheValueAndLeavesNoProductOfSums) { CheckKeepsValue(&tAnalyse::Expand, 20240611, 300); }
 
 TEST(DistributeProducts, KeepsTheValue) { CheckKeepsValue(&tAnalyse::DistributeProducts, 99, 200); }
@@ -233,6 +255,13 @@ TEST(ExpandCommand, Answers) {
           {"entw", {"(x+y)*(x-y)"}, "x^2-y^2", 0},
                     {"entw", {"(x+1)^(-2)"}, "(1+2*x+x^2)^(-1)", 0},
           {"entw", {"(x*y)^(1/2)"}, "sqrt(x)*sqrt(y)", 0},
+          // a root of a negative number factor would be no real number
+          {"entw", {"sqrt(-x)"}, "sqrt(-x)", 0},
+          {"entw", {"sqrt(-4*a)"}, "sqrt(-4*a)", 0},
+          {"entw", {"(-8*x*y)^(1/3)"}, "(-8*x*y)^(1/3)", 0},
+          {"entw", {"(-x)^(-1/2)"}, "(-x)^(-1/2)", 0},
+          {"entw", {"(4*x)^(1/2)"}, "2*sqrt(x)", 0},
+          {"entw", {"(-2*x)^2"}, "4*x^2", 0},
           {"entw", {"sin((x+1)^2)"}, "sin(1+2*x+x^2)", 0},
           {"entw", {"x^2"}, "x^2", 0},
           {"entw", {"(x+1)^0"}, "1", 0},

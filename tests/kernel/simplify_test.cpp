@@ -135,6 +135,12 @@ TEST(Simplify, ProductsMergeLikeFactors) {
       {"2*x*3*x", "(6*x^2)"},
       {"sqrt(x)*sqrt(x)", "x"},
       {"x*y/x", "y"},
+      // a quotient of equal factors is 1, also for roots of negative numbers
+      {"sqrt(-1)/sqrt(-1)", "1"},
+      {"x*sqrt(-1)/sqrt(-1)", "x"},
+      {"sqrt(-3)/sqrt(-3)", "1"},
+      {"(-8)^(1/3)/(-8)^(1/3)", "1"},
+      {"sqrt(-1)*sqrt(-1)", "-1"},
   });
 }
 
@@ -153,6 +159,11 @@ TEST(Simplify, ExactPowersAndRoots) {
       {"8^(2/3)", "4"},
       {"(1/4)^(-1/2)", "2"},
       {"(-8)^(1/3)", "[-8]^[1/3]"},
+      // a negative base keeps its exponent's sign, so reciprocals stay apart
+      {"(-8)^(-1/3)", "[-8]^[-1/3]"},
+      {"sqrt(-1)", "[-1]^[1/2]"},
+      {"1/sqrt(-2)", "[-2]^[-1/2]"},
+      {"(-1/2)^(1/2)", "[-1/2]^[1/2]"},
       {"sqrt(2)", "2^[1/2]"},
       {"sqrt(8)", "(2*2^[1/2])"},
       {"(1/8)^(1/2)", "(1/2*2^[-1/2])"},

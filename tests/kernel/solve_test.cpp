@@ -135,6 +135,14 @@ TEST(SolveCommand, MendedFaults) {
       // Simplify cancels equal radicals at any x; the root must be defined
       {"cancelled radical undefined at the root", "x^2+sqrt(x-1)=sqrt(x-1)", "L={}"},
       {"zero times an undefined radical", "0*sqrt(x+1)=x+3", "L={}"},
+      // no x term and an irrational rest: the roots keep their radicand as
+      // one positive sum instead of splitting off (-1)^(1/2)
+      {"square equals 1+sqrt(2)", "x^2=1+sqrt(2)", "L={sqrt(1+sqrt(2));-sqrt(1+sqrt(2))}"},
+      {"square equals sqrt(2)-1", "x^2=sqrt(2)-1", "L={sqrt(-1+sqrt(2));-sqrt(-1+sqrt(2))}"},
+      {"square equals 3+2*sqrt(2)", "x^2=3+2*sqrt(2)", "L={sqrt(3+2*sqrt(2));-sqrt(3+2*sqrt(2))}"},
+      {"scaled square against sqrt(2)", "9*x^2-5=sqrt(2)", "L={sqrt(5/9+1/9*sqrt(2));-sqrt(5/9+1/9*sqrt(2))}"},
+      {"square equals 2+_pi", "x^2=2+_pi", "L={sqrt(2+_pi);-sqrt(2+_pi)}"},
+      {"square equals a negated name", "x^2=-a", "L={sqrt(-a);-sqrt(-a)}"},
   });
 }
 
@@ -352,6 +360,31 @@ TEST(SolveProperty, QuadraticsAgainstTheDiscriminant) {
     EXPECT_EQ(roots.size(), expected) << eq << "=0";
     for (double r : roots) EXPECT_NEAR(a * r * r + b * r + c, 0.0, 1e-9) << eq << "=0 at " << r;
   }
+}
+
+// a*x^2 + b*x + c + d*sqrt(m) = 0, half of them without the x term: as many
+// solutions as the discriminant in doubles says, each making it vanish.
+TEST(SolveProperty, QuadraticsWithAnIrrationalRestAgainstTheDiscriminant) {
+  std::mt19937 rng(1213);
+  std::uniform_int_distribution<int> coef(-9, 9), radicand(2, 7);
+  int twoRoots = 0;
+  for (int round = 0; round < 200; ++round) {
+    int a = coef(rng), b = round % 2 ? coef(rng) : 0, c = coef(rng), d = coef(rng), m = radicand(rng);
+    if (a == 0) a = 1;
+    if (d == 0 || m == 4) continue;
+    const std::string eq = Signed(a) + "*x^2+" + Signed(b) + "*x+" + Signed(c) + "+" + Signed(d) + "*sqrt(" +
+                           std::to_string(m) + ")";
+    const double rest = c + d * std::sqrt(static_cast<double>(m));
+    const double disc = b * b - 4 * a * rest;
+    if (std::fabs(disc) < 1e-6) continue;
+    tAnalyse k;
+    std::vector<double> roots = NumericSolutions(k, eq, "0");
+    ASSERT_EQ(k.GetError(), 0) << eq;
+    EXPECT_EQ(roots.size(), disc > 0 ? 2u : 0u) << eq << "=0";
+    for (double r : roots) EXPECT_NEAR(a * r * r + b * r + rest, 0.0, 1e-8) << eq << "=0 at " << r;
+    twoRoots += disc > 0;
+  }
+  EXPECT_GT(twoRoots, 40);
 }
 
 // sqrt(p*x+q) = r*x+s: every solution satisfies the equation itself, and

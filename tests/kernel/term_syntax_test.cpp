@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "kernel/u_vtr_kernel.h"
@@ -84,15 +85,35 @@ TEST(Normalize, KeepsAnEarlierErrorAndDoesNotScan) {
   EXPECT_EQ(k.Error, 7);
 }
 
+// Any bytes either set a code or give a normal form that Normalize leaves
+// as it is. Spaces and the bracket shapes []{} are the exceptions the rules
+// make: a deleted space hides the character before it from the next one
+// ("2 x" stays "2x"), and "]" closes no typed bracket ("2[x]" stays "2(x)").
 TEST(Normalize, AnyByteStringIsSafe) {
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
-  for (size_t start = 0; start < all.size(); ++start) {
+  int accepted = 0, refused = 0;
+  auto check = [&](const std::string& text) {
     tAnalyse k;
-    k.Normalize(all.substr(start, 7));
-    tAnalyse k2;
-    k2.Normalize(std::string(1, all[start]) + "x^-" + all.substr(start, 3));
+    const std::string normal = k.Normalize(text);
+    if (k.Error != 0) {
+      EXPECT_LE(k.Error, ErrorCodeCount) << "input of " << text.size() << " bytes";
+      ++refused;
+      return;
+    }
+    if (text.find_first_of(" []{}") != std::string::npos) return;
+    ++accepted;
+    tAnalyse again;
+    EXPECT_EQ(again.Normalize(normal), normal) << "normal form " << normal;
+    EXPECT_EQ(again.Error, 0) << "normal form " << normal;
+  };
+  for (size_t start = 0; start < all.size(); ++start) {
+    check(all.substr(start, 7));
+    check(std::string(1, all[start]) + "x^-" + all.substr(start, 3));
+    check("2" + std::string(1, all[start]) + "x");
   }
+  EXPECT_GT(accepted, 100);
+  EXPECT_GT(refused, 100);
   tAnalyse k;
   k.Normalize(std::string("x\0y", 3));
   EXPECT_EQ(k.Error, 0);
@@ -187,6 +208,12 @@ TEST(ParseTerm, TreeShapes) {
       {"a/b", "(a * (b ^ (-1 * 1)))"},
       {"a/b*c", "((a * c) * (b ^ (-1 * 1)))"},
       {"a/b/c", "((a * (c ^ (-1 * 1))) * (b ^ (-1 * 1)))"},
+      {"a*b/c", "(a * (b * (c ^ (-1 * 1))))"},
+      {"a/b*c/d*e", "((a * ((c * e) * (d ^ (-1 * 1)))) * (b ^ (-1 * 1)))"},
+      {"a*b*c", "(a * (b * c))"},
+      {"a-b+c-d", "(a + ((-1 * b) + (c + (-1 * d))))"},
+      {"-a-b", "((-1 * a) + (-1 * b))"},
+      {"a+(b-c)*d", "(a + ((b + (-1 * c)) * d))"},
       {"a^b^c", "(a ^ (b ^ c))"},
       {"exp(x)", "(_e! ^ x)"},
       {"sqrt(x+1)", "((x + 1) ^ 1/2)"},
@@ -207,6 +234,71 @@ TEST(ParseTerm, TreeShapes) {
     tTermPtr t(k.ParseTerm(c.normal));
     EXPECT_EQ(Shape(t.get()), c.shape) << "text: " << c.normal;
     EXPECT_EQ(k.Error, 0) << "text: " << c.normal;
+  }
+}
+
+// The shape of a normal-form text of names, brackets and + - * / ^, parsed
+// by the plain recursive reading: split at the first operator of the lowest
+// class, a "-" staying with its right part, a/b*c read as (a*c) * (b)^(-1).
+std::string ReferenceShape(const std::string& s) {
+  auto firstAtTop = [&](const char* ops, size_t from) {
+    int depth = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '(') ++depth;
+      else if (s[i] == ')') --depth;
+      else if (depth == 0 && i >= from && std::string(ops).find(s[i]) != std::string::npos) return i;
+    }
+    return std::string::npos;
+  };
+  if (firstAtTop("+-", 0) != std::string::npos) {
+    size_t op = firstAtTop("+-", 1);
+    if (op == std::string::npos) return s[0] == '+' ? ReferenceShape(s.substr(1)) : "(-1 * " + ReferenceShape(s.substr(1)) + ")";
+    return "(" + ReferenceShape(s.substr(0, op)) + " + " + ReferenceShape(s.substr(s[op] == '-' ? op : op + 1)) + ")";
+  }
+  if (size_t op = firstAtTop("*/", 0); op != std::string::npos) {
+    std::string left = s.substr(0, op), right = s.substr(op + 1);
+    if (s[op] == '/') {
+      std::string rest = right;
+      size_t next = std::string::npos;
+      int depth = 0;
+      for (size_t i = 0; i < rest.size() && next == std::string::npos; ++i) {
+        if (rest[i] == '(') ++depth;
+        else if (rest[i] == ')') --depth;
+        else if (depth == 0 && (rest[i] == '*' || rest[i] == '/')) next = i;
+      }
+      if (next != std::string::npos) {
+        left += rest.substr(next);
+        right = rest.substr(0, next);
+      }
+      return "(" + ReferenceShape(left) + " * (" + ReferenceShape(right) + " ^ (-1 * 1)))";
+    }
+    return "(" + ReferenceShape(left) + " * " + ReferenceShape(right) + ")";
+  }
+  if (size_t op = firstAtTop("^", 0); op != std::string::npos)
+    return "(" + ReferenceShape(s.substr(0, op)) + " ^ " + ReferenceShape(s.substr(op + 1)) + ")";
+  if (s.front() == '(') return ReferenceShape(s.substr(1, s.size() - 2));
+  return s;
+}
+
+std::string RandomChainText(std::mt19937& rng, int depth) {
+  std::string s = rng() % 4 == 0 ? "-" : "";
+  const int operands = 1 + static_cast<int>(rng() % 6);
+  for (int i = 0; i < operands; ++i) {
+    if (i > 0) s += "+-*/^"[rng() % 5];
+    if (depth > 0 && rng() % 3 == 0) s += "(" + RandomChainText(rng, depth - 1) + ")";
+    else s += static_cast<char>('a' + rng() % 4);
+  }
+  return s;
+}
+
+TEST(ParseTerm, ChainsHaveTheShapeOfTheRecursiveReading) {
+  std::mt19937 rng(2026);
+  for (int i = 0; i < 1000; ++i) {
+    const std::string text = RandomChainText(rng, 3);
+    tAnalyse k;
+    tTermPtr t(k.ParseTerm(text));
+    ASSERT_EQ(k.Error, 0) << text;
+    ASSERT_EQ(Shape(t.get()), ReferenceShape(text)) << text;
   }
 }
 
@@ -240,37 +332,55 @@ TEST(ParseTerm, DeepNestingIsRefused) {
     tTermPtr t(k.ParseTerm(s));
     EXPECT_EQ(k.Error, ecBrackets) << depth;
   }
-  // a long power chain has no brackets but is just as deep
+  // a power tower has no brackets but is just as deep: out of range
+  for (int levels : {MaxTermDepth + 1, 100000}) {
+    tAnalyse k;
+    std::string chain = "x";
+    for (int i = 0; i < levels; ++i) chain += "^x";
+    tTermPtr t(k.ParseTerm(chain));
+    EXPECT_EQ(k.Error, ecNumberRange) << levels;
+  }
   tAnalyse k;
-  std::string chain = "x";
-  for (int i = 0; i < 100000; ++i) chain += "^x";
-  tTermPtr t(k.ParseTerm(chain));
-  EXPECT_EQ(k.Error, ecBrackets);
+  std::string tower = "x";
+  for (int i = 0; i < MaxTermDepth - 1; ++i) tower += "^x";
+  tTermPtr t(k.ParseTerm(tower));
+  EXPECT_EQ(k.Error, 0);
 }
 
-TEST(ParseTerm, LongFlatChainsAreBoundedLikeNesting) {
-  // n operands of a flat chain need n-1 levels of the parser
+// The number of operands of a chain in a tree of right-nested nodes of kind.
+size_t ChainLength(const TermTyp* t, uint32_t kind) {
+  size_t n = 1;
+  for (; t->Kind == kind; t = t->Right) ++n;
+  return n;
+}
+
+TEST(ParseTerm, FlatChainsOfAnyLengthParse) {
   struct Case {
     const char* op;
     int operands;
-    bool refused;
   } cases[] = {
-      {"+", MaxTermDepth + 1, false}, {"+", MaxTermDepth + 2, true}, {"*", MaxTermDepth + 1, false},
-      {"*", MaxTermDepth + 2, true},  {"+", 400000, true},            {"*", 400000, true},
+      {"+", MaxTermDepth + 1}, {"+", MaxTermDepth + 2}, {"+", 10000}, {"+", 400000},
+      {"*", MaxTermDepth + 2}, {"*", 400000},           {"-", 10000},
   };
   for (const auto& c : cases) {
     std::string s = "x";
     for (int i = 1; i < c.operands; ++i) s += std::string(c.op) + "x";
     tAnalyse k;
     tTermPtr t(k.ParseTerm(s));
-    EXPECT_EQ(k.Error, c.refused ? ecBrackets : 0) << c.operands << " operands of " << c.op;
+    ASSERT_EQ(k.Error, 0) << c.operands << " operands of " << c.op;
+    const uint32_t kind = *c.op == '*' ? tkProduct : tkSum;
+    EXPECT_EQ(ChainLength(t.get(), kind), static_cast<size_t>(c.operands)) << c.operands << " operands of " << c.op;
   }
-  // powers inside the factors of a long product cost one level each, not one
-  // per power of the whole product
-  std::string s = "x^2";
-  for (int i = 1; i < MaxTermDepth - 2; ++i) s += "*x^2";
+  // quotients nest to the left, one product per "/", and still parse
+  std::string s = "x";
+  for (int i = 1; i < 5000; ++i) s += "/x";
   tAnalyse k;
   tTermPtr t(k.ParseTerm(s));
+  EXPECT_EQ(k.Error, 0);
+  // powers inside the factors of a long product cost one level each
+  s = "x^2";
+  for (int i = 1; i < 3 * MaxTermDepth; ++i) s += "*x^2";
+  t.reset(k.ParseTerm(s));
   EXPECT_EQ(k.Error, 0);
 }
 
