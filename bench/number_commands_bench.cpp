@@ -5,17 +5,10 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_numbers.h"
 #include "kernel/u_vtr_kernel.h"
 
 namespace {
-
-std::string RandomDecimal(size_t length, uint64_t seed) {
-  std::mt19937_64 rng(seed);
-  std::string s(length, '0');
-  for (auto& c : s) c = static_cast<char>('0' + rng() % 10);
-  s[0] = '9';
-  return s;
-}
 
 // "fakultaet(100000)": 456,574 decimal digits.
 void BM_FactorialCommand100000(benchmark::State& state) {

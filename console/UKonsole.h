@@ -9,6 +9,7 @@
 // leaves a public method.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ class tKonsole {
   /// Dispatch, 12 when a computation runs out of memory, and passes the codes
   /// of the commands and of the term evaluation through.
   std::string Execute(std::string line);
+
+  /// A flag another thread may set to abandon the running line (Esc in the
+  /// main window): long number computations then stop and the line answers
+  /// code 12. Null for none; the caller owns the flag.
+  void SetCancelFlag(const std::atomic<bool>* flag) { Kernel.Cancel = flag; }
 
   /// Replaces the commands of `s` (changed in place) by their results, then
   /// evaluates what is left as a term, with Decimals digits, unless a final

@@ -141,6 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line(reinterpret_cast<const char*>(data), size);
   if (!Affordable(line)) return 0;
   tKonsole k;
+  // Exact powers up to the kernel's bound take seconds to write out
+  // (9^99999999); like the costly commands, they are not what this target
+  // looks for.
+  k.Kernel.MaxResultBits = 1 << 20;
   // A fixed seed keeps a run repeatable ("zufallszahl(", the random
   // witnesses); nothing else seeds the shared generator.
   RandomSeed(1);

@@ -35,11 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tAnalyse k, plain;
   k.KaratsubaThreshold = 2 + data[0] % 64;
   plain.KaratsubaThreshold = 1u << 30;
+  // k hands over to GMP from a size the input picks; plain never does.
+  k.GmpMulThreshold = k.GmpDivThreshold = k.GmpGcdThreshold = k.GmpTextThreshold = 1 + data[0] / 4 % 48;
+  plain.GmpMulThreshold = plain.GmpDivThreshold = plain.GmpGcdThreshold = plain.GmpTextThreshold = UINT32_MAX;
   size_t half = (size - 1) / 2;
   GNZTyp a = Digits(data + 1, half, k), b = Digits(data + 1 + half, size - 1 - half, k);
 
   GNZTyp product = k.NatMul(a, b);
-  Check(product == plain.NatMul(a, b), "Karatsuba differs from schoolbook");
+  Check(product == plain.NatMul(a, b), "Karatsuba or GMP differs from schoolbook");
   Check(k.NatMul(a, a) == plain.NatMul(a, GNZTyp(a)), "square differs from product");
   if (!k.NatEqualDigit(b, 0)) {
     GNZTyp q = k.NatDiv(a, b), r = k.NatMod(a, b);

@@ -28,6 +28,10 @@
 #include <cmath>
 
 #include "console/UKonsole.h"
+#include "dialogs/UEinstellungen.h"
+#include "dialogs/UPointEdit.h"
+#include "dialogs/uEqEdit.h"
+#include "dialogs/uFuncEdit.h"
 #include "platform/clock.h"
 #include "platform/numtext.h"
 #include "platform/userdialog.h"
@@ -720,11 +724,24 @@ void TFMain::MM_Info_aboutClick() {
   UserDialog().ShowMessage("*Info*", "Version 1.1.1; vtr_Kernel: 2.3.83.110", tDlgIcon::Information);
 }
 
-// Hooks for the modal dialogs (connected when the dialogs join the window).
-void TFMain::MM_Module_FuncEditClick() {}
-void TFMain::MM_Module_EqEditClick() {}
-void TFMain::MM_EinstellungenClick() {}
-void TFMain::SB_PEditClick() {}
+// The modal dialogs. Each works on the window through tMainAccess and draws
+// again itself where its action asks for it ("Liste zeichnen", "Ok", "fertig").
+void TFMain::MM_Module_FuncEditClick() {
+  TFFuncEdit dlg(*this, this);
+  dlg.exec();
+}
+void TFMain::MM_Module_EqEditClick() {
+  TFEqEdit dlg(this);
+  dlg.exec();
+}
+void TFMain::MM_EinstellungenClick() {
+  TFEinstellungen dlg(*this, this);
+  dlg.exec();
+}
+void TFMain::SB_PEditClick() {
+  TFPointEdit dlg(*this, this);
+  dlg.exec();
+}
 
 // ---------------------------------------------------------------------------
 // Navigation

@@ -48,3 +48,46 @@ inline GNZTyp NatFromU64(uint64_t v) {
   } while (v != 0);
   return r;
 }
+
+/// 64-bit limbs that hold `digits` digits of 31 bits.
+inline size_t LimbsFor(size_t digits) { return (digits * 31 + 63) / 64; }
+
+/// Repacks n digits of 31 bits into out[0, count), least significant first;
+/// limbs beyond the value are 0, bits beyond out are dropped.
+inline void DigitsToLimbs(const uint32_t* digits, size_t n, uint64_t* out, size_t count) {
+  for (size_t i = 0; i < count; ++i) out[i] = 0;
+  size_t w = 0;
+  unsigned bits = 0;
+  uint64_t acc = 0;
+  for (size_t i = 0; i < n && w < count; ++i) {
+    const uint64_t d = digits[i];
+    acc |= d << bits;
+    bits += 31;
+    if (bits >= 64) {
+      out[w++] = acc;
+      bits -= 64;
+      acc = bits ? d >> (31 - bits) : 0;  // the digit's bits that did not fit
+    }
+  }
+  if (bits != 0 && w < count) out[w] = acc;
+}
+
+/// Repacks count 64-bit limbs into digits of 31 bits without leading zero
+/// digits (zero gives no digits).
+inline void LimbsToDigits(const uint64_t* limbs, size_t count, std::vector<uint32_t>& out) {
+  out.clear();
+  out.reserve(count * 64 / 31 + 1);
+  unsigned __int128 acc = 0;
+  unsigned bits = 0;
+  size_t j = 0;
+  while (j < count || bits > 0) {
+    if (bits < 31 && j < count) {
+      acc |= static_cast<unsigned __int128>(limbs[j++]) << bits;
+      bits += 64;
+    }
+    out.push_back(static_cast<uint32_t>(acc) & 0x7FFFFFFFu);
+    acc >>= 31;
+    bits = bits >= 31 ? bits - 31 : 0;
+  }
+  while (!out.empty() && out.back() == 0) out.pop_back();
+}

@@ -8,11 +8,14 @@
 // in a uint32_t, so a digit sum never overflows and a digit product plus two
 // digits fits a uint64_t.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <span>
 #include <utility>
 
+#include "kernel/gmp_bridge.h"
+#include "kernel/montgomery.h"
 #include "kernel/nat_words.h"
 #include "kernel/u_vtr_kernel.h"
 
@@ -370,12 +373,23 @@ tNum SubNum(tView a, tView b) {
   return r;
 }
 
-tNum MulNum(tView a, tView b, size_t threshold) {
+// Thresholds and the stop request for the algorithms below the Nat layer.
+struct tDivContext {
+  size_t mulThreshold;  // Karatsuba from this many digits
+  size_t divThreshold;  // recursive division from this many divisor digits
+  size_t gmpMul;        // GMP from this many digits of the smaller factor
+  size_t gmpDiv;        // GMP from this many divisor digits
+  const std::atomic<bool>* cancel;
+  bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+};
+
+tNum MulNum(tView a, tView b, const tDivContext& c) {
   a = Trim(a);
   b = Trim(b);
   if (a.empty() || b.empty()) return {};
+  if (std::min(a.size(), b.size()) >= c.gmpMul) return GmpMul(a, b);
   tNum r(a.size() + b.size());
-  MulDigitsFull(r, a, b, threshold);
+  MulDigitsFull(r, a, b, c.mulThreshold);
   TrimNum(r);
   return r;
 }
@@ -414,11 +428,6 @@ void DivModSchool(tView a, tView b, tNum& q, tNum& r) {
   TrimNum(r);
 }
 
-struct tDivContext {
-  size_t mulThreshold;  // Karatsuba from this many digits
-  size_t divThreshold;  // recursive division from this many divisor digits
-};
-
 void DivTwoByOne(tView a, tView b, size_t n, const tDivContext& c, tNum& q, tNum& r);
 
 // Recursive division (Burnikel and Ziegler), the step that divides three
@@ -436,7 +445,7 @@ void DivThreeByTwo(tView a12, tView a3, tView b, tView b1, tView b2, size_t h, c
   } else {
     DivTwoByOne(a12, b1, h, c, q, r1);
   }
-  tNum t = Join(r1, a3, h), u = MulNum(q, b2, c.mulThreshold);
+  tNum t = Join(r1, a3, h), u = MulNum(q, b2, c);
   if (CompareDigits(t, u) >= 0) {
     r = SubNum(t, u);
     return;
@@ -506,16 +515,19 @@ void DivModRecursive(tView a, tView b, const tDivContext& c, tNum& q, tNum& r) {
 void DivModNum(tView a, tView b, const tDivContext& c, tNum& q, tNum& r) {
   a = Trim(a);
   b = Trim(b);
-  if (b.size() >= c.divThreshold && a.size() >= b.size() + c.divThreshold)
+  if (b.size() >= c.gmpDiv && a.size() >= b.size())
+    GmpDivMod(a, b, &q, &r);
+  else if (b.size() >= c.divThreshold && a.size() >= b.size() + c.divThreshold)
     DivModRecursive(a, b, c, q, r);
   else
     DivModSchool(a, b, q, r);
 }
 
-tDivContext MakeDivContext(uint32_t karatsubaThreshold) {
-  size_t mul = std::max<size_t>(karatsubaThreshold, 2);
+tDivContext MakeDivContext(const tAnalyse& k) {
+  size_t mul = std::max<size_t>(k.KaratsubaThreshold, 2);
   // The recursive division pays once its products are Karatsuba products.
-  return tDivContext{mul, std::max<size_t>(2 * std::min<size_t>(mul, SIZE_MAX / 4), 4)};
+  return tDivContext{mul, std::max<size_t>(2 * std::min<size_t>(mul, SIZE_MAX / 4), 4),
+                     std::max<size_t>(k.GmpMulThreshold, 1), std::max<size_t>(k.GmpDivThreshold, 1), k.Cancel};
 }
 
 // ---------------------------------------------------------------------------
@@ -544,7 +556,7 @@ tNum LeafToNum(std::span<const uint32_t> chunks) {
 }
 
 // Chunks (least significant first) to a number, bottom-up in pairs.
-tNum ChunksToNum(std::span<const uint32_t> chunks, size_t threshold) {
+tNum ChunksToNum(std::span<const uint32_t> chunks, const tDivContext& c) {
   std::vector<tNum> parts;
   for (size_t i = 0; i < chunks.size(); i += LeafChunks)
     parts.push_back(LeafToNum(chunks.subspan(i, std::min(LeafChunks, chunks.size() - i))));
@@ -555,10 +567,10 @@ tNum ChunksToNum(std::span<const uint32_t> chunks, size_t threshold) {
   while (parts.size() > 1) {
     std::vector<tNum> next;
     for (size_t i = 0; i < parts.size(); i += 2)
-      next.push_back(i + 1 < parts.size() ? AddNum(MulNum(parts[i + 1], power, threshold), parts[i])
+      next.push_back(i + 1 < parts.size() ? AddNum(MulNum(parts[i + 1], power, c), parts[i])
                                           : std::move(parts[i]));
     parts = std::move(next);
-    if (parts.size() > 1) power = MulNum(power, power, threshold);
+    if (parts.size() > 1) power = MulNum(power, power, c);
   }
   return std::move(parts[0]);
 }
@@ -590,7 +602,7 @@ std::vector<uint32_t> NumToChunks(tView x, const tDivContext& c) {
   std::vector<uint32_t> unit(LeafChunks + 1, 0);
   unit.back() = 1;
   powers.push_back(LeafToNum(unit));
-  while (CompareDigits(x, powers.back()) >= 0) powers.push_back(MulNum(powers.back(), powers.back(), c.mulThreshold));
+  while (CompareDigits(x, powers.back()) >= 0) powers.push_back(MulNum(powers.back(), powers.back(), c));
   std::vector<uint32_t> chunks;
   chunks.reserve(LeafChunks << (powers.size() - 1));
   NumToChunks(x, powers.size() - 1, powers, c, chunks);
@@ -657,7 +669,7 @@ struct tPlainRing {
   tDivContext c;
   tNum q, r;
   tValue Mul(const tValue& x, const tValue& y) {
-    DivModNum(MulNum(x, y, c.mulThreshold), m, c, q, r);
+    DivModNum(MulNum(x, y, c), m, c, q, r);
     return r;
   }
 };
@@ -667,87 +679,35 @@ struct tPlainRing {
 // limbs need a quarter of the digit products of 31-bit digits.
 struct tMontgomeryRing {
   using tValue = std::vector<uint64_t>;
-  using u128 = unsigned __int128;
   tValue m;
   size_t n;
-  uint64_t mInv;  // -m^-1 mod 2^64
-  std::vector<uint64_t> t;
+  uint64_t mInv;
+  tMontFns fns;
+  std::vector<uint64_t> scratch;
 
-  explicit tMontgomeryRing(tValue modulus) : m(std::move(modulus)), n(m.size()), t(n + 2) {
-    uint64_t inv = m[0];  // right to 3 bits; each step doubles that
-    for (int i = 0; i < 5; ++i) inv *= 2 - m[0] * inv;
-    mInv = ~inv + 1;
-  }
+  explicit tMontgomeryRing(tValue modulus)
+      : m(std::move(modulus)), n(m.size()), mInv(NegInverse64(m[0])), fns(MontFnsFor(n)), scratch(2 * n + 2) {}
 
-  // x * y / R mod m, interleaving product and reduction limb by limb.
   tValue Mul(const tValue& x, const tValue& y) {
-    std::fill(t.begin(), t.end(), 0);
-    for (size_t i = 0; i < n; ++i) {
-      uint64_t carry = 0, yi = y[i];
-      for (size_t j = 0; j < n; ++j) {
-        u128 p = static_cast<u128>(x[j]) * yi + t[j] + carry;
-        t[j] = static_cast<uint64_t>(p);
-        carry = static_cast<uint64_t>(p >> 64);
-      }
-      u128 s = static_cast<u128>(t[n]) + carry;
-      t[n] = static_cast<uint64_t>(s);
-      t[n + 1] = static_cast<uint64_t>(s >> 64);
-      uint64_t u = t[0] * mInv;
-      u128 p = static_cast<u128>(u) * m[0] + t[0];
-      carry = static_cast<uint64_t>(p >> 64);
-      for (size_t j = 1; j < n; ++j) {
-        p = static_cast<u128>(u) * m[j] + t[j] + carry;
-        t[j - 1] = static_cast<uint64_t>(p);
-        carry = static_cast<uint64_t>(p >> 64);
-      }
-      s = static_cast<u128>(t[n]) + carry;
-      t[n - 1] = static_cast<uint64_t>(s);
-      t[n] = t[n + 1] + static_cast<uint64_t>(s >> 64);
-    }
-    // t < 2m: subtract m once when t >= m.
-    bool subtract = t[n] != 0;
-    for (size_t j = n; !subtract && j-- > 0;) {
-      if (t[j] != m[j]) {
-        subtract = t[j] > m[j];
-        break;
-      }
-      if (j == 0) subtract = true;
-    }
-    tValue r(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n));
-    if (subtract) {
-      uint64_t borrow = 0;
-      for (size_t j = 0; j < n; ++j) {
-        u128 d = static_cast<u128>(r[j]) - m[j] - borrow;
-        r[j] = static_cast<uint64_t>(d);
-        borrow = static_cast<uint64_t>(d >> 64) & 1;
-      }
-    }
+    tValue r(n);
+    if (&x == &y)
+      fns.Sqr(r.data(), x.data(), m.data(), mInv, n, scratch.data());
+    else
+      fns.Mul(r.data(), x.data(), y.data(), m.data(), mInv, n, scratch.data());
     return r;
   }
 };
 
 // Digits of 31 bits repacked into `count` limbs of 64 bits.
 std::vector<uint64_t> ToLimbs(tView a, size_t count) {
-  std::vector<uint64_t> r(count, 0);
-  for (size_t i = 0; i < a.size(); ++i) {
-    size_t bit = i * DigitBits, w = bit / 64;
-    int offset = static_cast<int>(bit % 64);
-    if (w < count) r[w] |= uint64_t{a[i]} << offset;
-    if (offset > 64 - DigitBits && w + 1 < count) r[w + 1] |= uint64_t{a[i]} >> (64 - offset);
-  }
+  std::vector<uint64_t> r(count);
+  DigitsToLimbs(a.data(), a.size(), r.data(), count);
   return r;
 }
 
 tNum FromLimbs(const std::vector<uint64_t>& a) {
-  tNum r((a.size() * 64 + DigitBits - 1) / DigitBits);
-  for (size_t i = 0; i < r.size(); ++i) {
-    size_t bit = i * DigitBits, w = bit / 64;
-    int offset = static_cast<int>(bit % 64);
-    uint64_t v = a[w] >> offset;
-    if (offset > 64 - DigitBits && w + 1 < a.size()) v |= a[w + 1] << (64 - offset);
-    r[i] = static_cast<uint32_t>(v & DigitMask);
-  }
-  TrimNum(r);
+  tNum r;
+  LimbsToDigits(a.data(), a.size(), r);
   return r;
 }
 
@@ -782,26 +742,68 @@ tNum NumFromU64(uint64_t v) {
   return r;
 }
 
-// lo * (lo+1) * ... * hi (1 when lo > hi) as a balanced product tree;
-// neighbouring factors are first packed into single digits.
-tNum RangeProduct(uint64_t lo, uint64_t hi, size_t threshold) {
-  std::vector<tNum> parts;
-  uint64_t packed = 1;
-  for (uint64_t i = lo; i <= hi; ++i) {
-    if (packed * i > DigitMask) {
-      parts.push_back(NumFromU64(packed));
+// lo * (lo+1) * ... * hi (1 when lo > hi) by halving the range, so the
+// products are balanced and nothing is held beyond the recursion's path;
+// short ranges are multiplied up digit by digit, neighbouring factors packed
+// into one digit. Stops early (with a wrong value) when c asks to stop.
+tNum RangeProduct(uint64_t lo, uint64_t hi, const tDivContext& c) {
+  if (lo > hi || c.Cancelled()) return tNum{1};
+  if (hi - lo < 64) {
+    tNum r{1};
+    uint64_t packed = 1;
+    auto flush = [&] {
+      if (packed <= DigitMask) {
+        uint32_t carry = MulDigits(r, r, static_cast<uint32_t>(packed));
+        if (carry) r.push_back(carry);
+      } else {
+        r = MulNum(r, NumFromU64(packed), c);
+      }
       packed = 1;
+    };
+    for (uint64_t i = lo; i <= hi; ++i) {
+      if (packed > 1 && packed * i > DigitMask) flush();
+      packed *= i;
     }
-    packed *= i;
+    flush();
+    TrimNum(r);
+    return r;
   }
-  parts.push_back(NumFromU64(packed));
-  while (parts.size() > 1) {
-    std::vector<tNum> next;
-    for (size_t i = 0; i < parts.size(); i += 2)
-      next.push_back(i + 1 < parts.size() ? MulNum(parts[i], parts[i + 1], threshold) : std::move(parts[i]));
-    parts = std::move(next);
+  const uint64_t mid = lo + (hi - lo) / 2;
+  tNum left = RangeProduct(lo, mid, c);
+  return MulNum(left, RangeProduct(mid + 1, hi, c), c);
+}
+
+// The value of a text of decimal digits (leading zeros allowed).
+tNum DecimalTextToNum(const std::string& text, const tDivContext& c, size_t gmpText) {
+  if (text.size() <= 18) return NumFromU64(std::stoull(text));
+  // 31-bit digits of the value: log2(10) / 31 of the decimal digits.
+  if (static_cast<double>(text.size()) * 0.10716 >= static_cast<double>(std::max<size_t>(gmpText, 1)))
+    return GmpFromDecimal(text);
+  std::vector<uint32_t> chunks((text.size() + DecimalChunkDigits - 1) / DecimalChunkDigits, 0);
+  // Chunk j holds the characters of positions [9j, 9j + 9) from the end.
+  for (size_t j = 0; j < chunks.size(); ++j) {
+    size_t end = text.size() - j * DecimalChunkDigits;
+    size_t begin = end >= static_cast<size_t>(DecimalChunkDigits) ? end - DecimalChunkDigits : 0;
+    uint32_t v = 0;
+    for (size_t k = begin; k < end; ++k) v = v * 10 + static_cast<uint32_t>(text[k] - '0');
+    chunks[j] = v;
   }
-  return std::move(parts[0]);
+  return ChunksToNum(chunks, c);
+}
+
+// Decimal text of x, "0" for zero.
+std::string NumToDecimalText(tView x, const tDivContext& c, size_t gmpText) {
+  x = Trim(x);
+  if (x.size() <= 2) return std::to_string(ToU64(x));
+  if (x.size() >= std::max<size_t>(gmpText, 1)) return GmpToDecimal(x);
+  std::vector<uint32_t> chunks = NumToChunks(x, c);
+  std::string s = std::to_string(chunks.back());
+  s.reserve(chunks.size() * DecimalChunkDigits);
+  for (size_t i = chunks.size() - 1; i-- > 0;) {
+    std::string part = std::to_string(chunks[i]);
+    s.append(DecimalChunkDigits - part.size(), '0').append(part);
+  }
+  return s;
 }
 
 // ---------------------------------------------------------------------------
@@ -862,10 +864,6 @@ tNum GcdNum(tNum a, tNum b, const tDivContext& c) {
   return NumFromU64(GcdU64(ToU64(b), ToU64(r)));
 }
 
-// Results beyond this many bits are refused (code 12) before any work: they
-// would exhaust the memory and take hours.
-constexpr double MaxResultBits = 4294967296.0;  // 2^32 bits, 512 MiB
-
 // ---------------------------------------------------------------------------
 // Helpers of the Nat layer
 // ---------------------------------------------------------------------------
@@ -888,6 +886,26 @@ GNZTyp FromNum(tNum&& a) {
 }
 
 bool IsZero(tView a) { return Trim(a).empty(); }
+
+// Runs a computation of digits; running out of memory (in our vectors or in
+// GMP) ends as code 12 and the value 1.
+template <class tFn>
+GNZTyp Guarded(int32_t& error, tFn&& fn) {
+  try {
+    return FromNum(fn());
+  } catch (const std::bad_alloc&) {
+    error = ecNumberRange;
+    return GNZTyp{1};
+  }
+}
+
+// Results up to this many bits come from one GMP call, which cannot be
+// interrupted but takes well under a second; larger ones are built from GMP
+// products with a look at the stop request between them.
+constexpr double MaxDirectBits = 8388608.0;  // 2^23 bits, 2.5 million decimals
+
+// Numbers from this many digits are remembered with their decimal text.
+constexpr size_t MinCachedDigits = 64;
 
 // Digits of 2^31 or more break the invariants that division, gcd and powers
 // rely on. Such a foreign array is read with its digits cut to 31 bits, so
@@ -937,10 +955,7 @@ GNZTyp tAnalyse::NatSub(const GNZTyp& a, const GNZTyp& b) {
 GNZTyp tAnalyse::NatMul(const GNZTyp& a, const GNZTyp& b) {
   tView x = Trim(a), y = Trim(b);
   if (x.empty() || y.empty()) return NatZero();
-  GNZTyp r(x.size() + y.size());
-  MulDigitsFull(r, x, y, std::max<size_t>(KaratsubaThreshold, 2));
-  NatNormalize(r);
-  return r;
+  return Guarded(Error, [&] { return MulNum(x, y, MakeDivContext(*this)); });
 }
 
 GNZTyp tAnalyse::NatMulDigit(const GNZTyp& a, uint32_t d) {
@@ -963,7 +978,12 @@ void tAnalyse::NatDivMod(const GNZTyp& a, const GNZTyp& b, GNZTyp* quotient, GNZ
     return;
   }
   tNum q, r;
-  DivModNum(x, y, MakeDivContext(KaratsubaThreshold), q, r);
+  try {
+    DivModNum(x, y, MakeDivContext(*this), q, r);
+  } catch (const std::bad_alloc&) {
+    Error = ecNumberRange;
+    q = r = tNum{1};
+  }
   if (quotient) *quotient = FromNum(std::move(q));
   if (remainder) *remainder = FromNum(std::move(r));
 }
@@ -982,7 +1002,11 @@ GNZTyp tAnalyse::NatMod(const GNZTyp& a, const GNZTyp& b) {
 
 GNZTyp tAnalyse::NatGcd(const GNZTyp& a, const GNZTyp& b) {
   tNum xs, ys;
-  return FromNum(GcdNum(ToNum(Sane(a, xs)), ToNum(Sane(b, ys)), MakeDivContext(KaratsubaThreshold)));
+  tView x = Sane(a, xs), y = Sane(b, ys);
+  return Guarded(Error, [&] {
+    if (std::min(x.size(), y.size()) >= std::max<size_t>(GmpGcdThreshold, 1)) return GmpGcd(x, y);
+    return GcdNum(ToNum(x), ToNum(y), MakeDivContext(*this));
+  });
 }
 
 GNZTyp tAnalyse::NatLcm(const GNZTyp& a, const GNZTyp& b) {
@@ -994,16 +1018,24 @@ GNZTyp tAnalyse::NatPower(const GNZTyp& a, const GNZTyp& e) {
   tView x = Sane(a, xs), y = Sane(e, ys);
   if (y.empty()) return NatOne();
   if (x.empty() || (x.size() == 1 && x[0] == 1)) return FromView(x);
-  if (static_cast<double>(BitLength(x) - 1) * (y.size() > 2 ? 1e30 : static_cast<double>(ToU64(y))) > MaxResultBits) {
+  const double bits = static_cast<double>(BitLength(x) - 1) * (y.size() > 2 ? 1e30 : static_cast<double>(ToU64(y)));
+  if (bits > MaxResultBits) {
     Error = ecNumberRange;
     return NatOne();
   }
-  struct tIntegers {
-    using tValue = tNum;
-    size_t threshold;
-    tValue Mul(const tValue& p, const tValue& q) { return MulNum(p, q, threshold); }
-  } ring{std::max<size_t>(KaratsubaThreshold, 2)};
-  return FromNum(PowerByWindows(ring, ToNum(x), y));
+  const tDivContext c = MakeDivContext(*this);
+  GNZTyp r = Guarded(Error, [&]() -> tNum {
+    if (bits / DigitBits >= static_cast<double>(c.gmpMul) && bits <= MaxDirectBits) return GmpPower(x, ToU64(y));
+    // Larger powers square by GMP products one at a time, so that a stop
+    // request is seen between them; once stopped, every product is empty.
+    struct tIntegers {
+      using tValue = tNum;
+      const tDivContext& c;
+      tValue Mul(const tValue& p, const tValue& q) { return c.Cancelled() ? tNum{} : MulNum(p, q, c); }
+    } ring{c};
+    return PowerByWindows(ring, ToNum(x), y);
+  });
+  return Stopped(std::move(r));
 }
 
 GNZTyp tAnalyse::NatPowerMod(const GNZTyp& a, const GNZTyp& e, const GNZTyp& m) {
@@ -1014,15 +1046,24 @@ GNZTyp tAnalyse::NatPowerMod(const GNZTyp& a, const GNZTyp& e, const GNZTyp& m) 
   tView modulus = Sane(m, ms);
   if (modulus.size() == 1 && modulus[0] == 1) return NatZero();
   if (IsZero(base)) return NatZero();
-  return FromNum(PowerModNum(Trim(base), Sane(e, es), modulus, MakeDivContext(KaratsubaThreshold)));
+  return Guarded(Error, [&] {
+    if (modulus.size() >= std::max<size_t>(GmpPowerModThreshold, 1)) return GmpPowerMod(Trim(base), Sane(e, es), modulus);
+    return PowerModNum(Trim(base), Sane(e, es), modulus, MakeDivContext(*this));
+  });
 }
 
 GNZTyp tAnalyse::NatFactorial(uint32_t n) {
-  if (std::lgamma(n + 1.0) / std::log(2.0) > MaxResultBits) {
+  const double bits = std::lgamma(n + 1.0) / std::log(2.0);
+  if (bits > MaxResultBits) {
     Error = ecNumberRange;
     return NatOne();
   }
-  return FromNum(RangeProduct(2, n, std::max<size_t>(KaratsubaThreshold, 2)));
+  const tDivContext c = MakeDivContext(*this);
+  GNZTyp r = Guarded(Error, [&] {
+    if (bits / DigitBits >= static_cast<double>(c.gmpMul) && bits <= MaxDirectBits) return GmpFactorial(n);
+    return RangeProduct(2, n, c);
+  });
+  return Stopped(std::move(r));
 }
 
 GNZTyp tAnalyse::NatBinomial(uint32_t n, uint32_t k) {
@@ -1032,14 +1073,20 @@ GNZTyp tAnalyse::NatBinomial(uint32_t n, uint32_t k) {
   }
   // n over k = (n-k+1)...(n) / k!, with k the smaller of k and n-k.
   uint64_t small = std::min(k, n - k);
-  if (static_cast<double>(small) * std::bit_width(n) > MaxResultBits) {
+  const double bits = static_cast<double>(small) * std::bit_width(n);  // at least the result's size
+  if (bits > MaxResultBits) {
     Error = ecNumberRange;
     return NatOne();
   }
-  size_t threshold = std::max<size_t>(KaratsubaThreshold, 2);
-  tNum num = RangeProduct(uint64_t{n} - small + 1, n, threshold), den = RangeProduct(2, small, threshold), q, r;
-  DivModNum(num, den, MakeDivContext(KaratsubaThreshold), q, r);
-  return FromNum(std::move(q));
+  const tDivContext c = MakeDivContext(*this);
+  GNZTyp r = Guarded(Error, [&] {
+    if (bits / DigitBits >= static_cast<double>(c.gmpMul) && bits <= MaxDirectBits) return GmpBinomial(n, k);
+    tNum num = RangeProduct(uint64_t{n} - small + 1, n, c), den = RangeProduct(2, small, c), q, rest;
+    if (c.Cancelled()) return tNum{};
+    DivModNum(num, den, c, q, rest);
+    return q;
+  });
+  return Stopped(std::move(r));
 }
 
 bool tAnalyse::NatLess(const GNZTyp& a, const GNZTyp& b) const { return CompareDigits(a, b) < 0; }
@@ -1072,20 +1119,45 @@ bool tAnalyse::NatEqualDigit(const GNZTyp& a, uint32_t d) {
 
 bool tAnalyse::NatIsEven(const GNZTyp& a) const { return a.empty() || (a[0] & 1) == 0; }
 
+GNZTyp tAnalyse::Stopped(GNZTyp value) {
+  if (!Cancelled()) return value;
+  Error = ecNumberRange;
+  return NatOne();
+}
+
 GNZTyp tAnalyse::TextToNat(const std::string& text) {
   if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     Error = ecNotNatural;
     return NatOne();
   }
-  std::vector<uint8_t> digits(text.size());
-  for (size_t i = 0; i < text.size(); ++i) digits[text.size() - 1 - i] = static_cast<uint8_t>(text[i] - '0');
-  return DecimalDigitsToNat(digits);
+  // Only texts without leading zeros are remembered: they are what
+  // NatToText gives back for the value.
+  const bool remember = text.size() >= MinCachedDigits * 9 && text[0] != '0';
+  if (remember && text == LastText) return LastTextValue;
+  GNZTyp r = Guarded(Error, [&] { return DecimalTextToNum(text, MakeDivContext(*this), GmpTextThreshold); });
+  if (remember && Error == 0) {
+    LastTextValue = r;
+    LastText = text;
+  }
+  return r;
 }
 
 std::string tAnalyse::NatToText(const GNZTyp& a) {
-  std::vector<uint8_t> digits = NatToDecimalDigits(a);
-  std::string s(digits.size(), '0');
-  for (size_t i = 0; i < digits.size(); ++i) s[digits.size() - 1 - i] = static_cast<char>('0' + digits[i]);
+  tNum storage;
+  tView x = Sane(a, storage);
+  const bool remember = x.size() >= MinCachedDigits;
+  if (remember && CompareDigits(x, LastTextValue) == 0) return LastText;
+  std::string s;
+  try {
+    s = NumToDecimalText(x, MakeDivContext(*this), GmpTextThreshold);
+  } catch (const std::bad_alloc&) {
+    Error = ecNumberRange;
+    return "";
+  }
+  if (remember) {
+    LastTextValue = FromView(x);
+    LastText = s;
+  }
   return s;
 }
 
@@ -1096,21 +1168,15 @@ GNZTyp tAnalyse::DecimalDigitsToNat(const std::vector<uint8_t>& digits) {
     for (size_t i = digits.size(); i-- > 0;) r = NatAdd(NatMulDigit(r, 10), NatFromInt(digits[i]));
     return r;
   }
-  std::vector<uint32_t> chunks((digits.size() + DecimalChunkDigits - 1) / DecimalChunkDigits, 0);
-  for (size_t i = digits.size(); i-- > 0;) {
-    uint32_t& c = chunks[i / DecimalChunkDigits];
-    c = c * 10 + digits[i];
-  }
-  return FromNum(ChunksToNum(chunks, MakeDivContext(KaratsubaThreshold).mulThreshold));
+  if (digits.empty()) return NatZero();
+  std::string text(digits.size(), '0');
+  for (size_t i = 0; i < digits.size(); ++i) text[digits.size() - 1 - i] = static_cast<char>('0' + digits[i]);
+  return Guarded(Error, [&] { return DecimalTextToNum(text, MakeDivContext(*this), GmpTextThreshold); });
 }
 
 std::vector<uint8_t> tAnalyse::NatToDecimalDigits(const GNZTyp& a) {
-  tNum storage;
-  std::vector<uint32_t> chunks = NumToChunks(Sane(a, storage), MakeDivContext(KaratsubaThreshold));
-  std::vector<uint8_t> digits;
-  digits.reserve(chunks.size() * DecimalChunkDigits);
-  for (uint32_t c : chunks)
-    for (int k = 0; k < DecimalChunkDigits; ++k, c /= 10) digits.push_back(static_cast<uint8_t>(c % 10));
-  while (digits.size() > 1 && digits.back() == 0) digits.pop_back();
+  std::string text = NatToText(a);
+  std::vector<uint8_t> digits(text.size());
+  for (size_t i = 0; i < text.size(); ++i) digits[text.size() - 1 - i] = static_cast<uint8_t>(text[i] - '0');
   return digits;
 }

@@ -18,13 +18,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/factorize.h"
+#include "kernel/montgomery.h"
 #include "kernel/nat_words.h"
 #include "kernel/u_vtr_kernel.h"
 #include "platform/random.h"
 
 namespace {
-
-__extension__ typedef unsigned __int128 tWide;
 
 constexpr uint32_t DigitBits = 31;
 constexpr uint32_t DigitMask = 0x7FFFFFFFu;
@@ -34,9 +34,11 @@ constexpr uint64_t TwoTo31 = 1ull << 31;
 // Small primes and natural-number helpers on raw digits
 // ---------------------------------------------------------------------------
 
+}  // namespace
+
 // Primes below 2^20: trial divisors for any 40-bit number and the witnesses of
 // numbers up to about 320 decimal digits. Built once, read-only afterwards.
-const std::vector<uint32_t>& PrimeTable() {
+const std::vector<uint32_t>& SmallPrimeTable() {
   static const std::vector<uint32_t> table = [] {
     constexpr uint32_t limit = 1u << 20;
     std::vector<bool> composite(limit);
@@ -50,6 +52,10 @@ const std::vector<uint32_t>& PrimeTable() {
   }();
   return table;
 }
+
+namespace {
+
+const std::vector<uint32_t>& PrimeTable() { return SmallPrimeTable(); }
 
 // The normalised form of a digit array: no leading zero digits, zero is {0}.
 GNZTyp Clean(const GNZTyp& a) {
@@ -151,21 +157,9 @@ bool BelowSmall(const GNZTyp& a, uint32_t d) { return a.size() == 1 && a[0] < d;
 
 // 64-bit limbs of a natural, least significant first, at least one.
 std::vector<uint64_t> ToLimbs(const GNZTyp& a) {
-  std::vector<uint64_t> limbs;
-  tWide acc = 0;
-  unsigned bits = 0;
-  for (uint32_t digit : a) {
-    acc |= tWide{digit} << bits;
-    bits += DigitBits;
-    if (bits >= 64) {
-      limbs.push_back(static_cast<uint64_t>(acc));
-      acc >>= 64;
-      bits -= 64;
-    }
-  }
-  if (bits > 0) limbs.push_back(static_cast<uint64_t>(acc));
+  std::vector<uint64_t> limbs(std::max<size_t>(LimbsFor(a.size()), 1));
+  DigitsToLimbs(a.data(), a.size(), limbs.data(), limbs.size());
   while (limbs.size() > 1 && limbs.back() == 0) limbs.pop_back();
-  if (limbs.empty()) limbs.push_back(0);
   return limbs;
 }
 
@@ -184,17 +178,10 @@ constexpr uint32_t ExactWitnesses[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 3
 // Strong tests for moduli below 2^64
 // ---------------------------------------------------------------------------
 
-// -n^-1 mod 2^64 for odd n (Newton iteration, each step doubles the bits).
-uint64_t NegInverse64(uint64_t n) {
-  uint64_t inv = n;  // correct to 3 bits for odd n
-  for (int i = 0; i < 5; ++i) inv *= 2 - n * inv;
-  return 0 - inv;
-}
-
 class tStrong64 {
  public:
-  explicit tStrong64(uint64_t n) : N(n), NInv(NegInverse64(n)) {
-    One = static_cast<uint64_t>((tWide{1} << 64) % n);
+  explicit tStrong64(uint64_t n) : M(n) {
+    One = M.OneForm();
     MinusOne = n - One;
     S = std::countr_zero(n - 1);
     D = (n - 1) >> S;
@@ -202,16 +189,16 @@ class tStrong64 {
 
   // One strong test; 2 <= a < n.
   bool Test(uint64_t a) const {
-    uint64_t base = static_cast<uint64_t>((tWide{a % N} << 64) % N);
+    uint64_t base = M.ToForm(a);
     uint64_t x = One;
     for (uint64_t e = D;; e >>= 1) {  // right to left, D odd
-      if (e & 1) x = Mul(x, base);
+      if (e & 1) x = M.Mul(x, base);
       if (e <= 1) break;
-      base = Mul(base, base);
+      base = M.Mul(base, base);
     }
     if (x == One || x == MinusOne) return true;
     for (int r = 1; r < S; ++r) {
-      x = Mul(x, x);
+      x = M.Mul(x, x);
       if (x == MinusOne) return true;
       if (x == One) return false;
     }
@@ -219,20 +206,9 @@ class tStrong64 {
   }
 
  private:
-  uint64_t N, NInv, One = 0, MinusOne = 0, D = 0;
+  tMont64 M;
+  uint64_t One = 0, MinusOne = 0, D = 0;
   int S = 0;
-
-  // a * b / 2^64 mod n in Montgomery form.
-  uint64_t Mul(uint64_t a, uint64_t b) const {
-    const tWide t = tWide{a} * b;
-    const uint64_t lo = static_cast<uint64_t>(t), hi = static_cast<uint64_t>(t >> 64);
-    const uint64_t m = lo * NInv;
-    const uint64_t mnHi = static_cast<uint64_t>((tWide{m} * N) >> 64);
-    const uint64_t sum = hi + mnHi;
-    const uint64_t res = sum + (lo != 0);
-    const bool overflow = sum < hi || res < sum;
-    return overflow || res >= N ? res - N : res;
-  }
 };
 
 // Exact primality below 2^64.
@@ -258,149 +234,6 @@ bool IsPrime64(uint64_t n) {
 // ---------------------------------------------------------------------------
 // Strong tests for any odd modulus: Montgomery arithmetic on 64-bit limbs
 // ---------------------------------------------------------------------------
-
-using tMulFn = void (*)(uint64_t* out, const uint64_t* a, const uint64_t* b, const uint64_t* n,
-                        uint64_t nInv, size_t runtimeLimbs, uint64_t* scratch);
-
-// out := t - n when t (L + 1 limbs, below 2n) is at least n, else t.
-inline void ReduceOnce(uint64_t* out, const uint64_t* t, const uint64_t* n, size_t L) {
-  bool geq = t[L] != 0;
-  if (!geq) {
-    geq = true;  // equal counts as at least
-    for (size_t i = L; i-- > 0;)
-      if (t[i] != n[i]) {
-        geq = t[i] > n[i];
-        break;
-      }
-  }
-  if (geq) {
-    uint64_t borrow = 0;
-    for (size_t i = 0; i < L; ++i) {
-      const tWide d = tWide{t[i]} - n[i] - borrow;
-      out[i] = static_cast<uint64_t>(d);
-      borrow = static_cast<uint64_t>(d >> 64) & 1;
-    }
-  } else {
-    for (size_t i = 0; i < L; ++i) out[i] = t[i];
-  }
-}
-
-// out := a * b / 2^(64 L) mod n (CIOS), a, b < n, out may alias a or b.
-// FixedL > 0 lets the compiler unroll the common sizes.
-template <size_t FixedL>
-void MontMul(uint64_t* out, const uint64_t* a, const uint64_t* b, const uint64_t* n,
-             uint64_t nInv, size_t runtimeLimbs, uint64_t* scratch) {
-  const size_t L = FixedL ? FixedL : runtimeLimbs;
-  uint64_t local[FixedL ? FixedL + 2 : 1];
-  uint64_t* t = FixedL ? local : scratch;
-  for (size_t i = 0; i < L + 2; ++i) t[i] = 0;
-  for (size_t i = 0; i < L; ++i) {
-    uint64_t carry = 0;
-    const uint64_t bi = b[i];
-    for (size_t j = 0; j < L; ++j) {
-      const tWide s = tWide{a[j]} * bi + t[j] + carry;
-      t[j] = static_cast<uint64_t>(s);
-      carry = static_cast<uint64_t>(s >> 64);
-    }
-    tWide s = tWide{t[L]} + carry;
-    t[L] = static_cast<uint64_t>(s);
-    t[L + 1] = static_cast<uint64_t>(s >> 64);
-    const uint64_t m = t[0] * nInv;
-    s = tWide{m} * n[0] + t[0];
-    carry = static_cast<uint64_t>(s >> 64);
-    for (size_t j = 1; j < L; ++j) {
-      s = tWide{m} * n[j] + t[j] + carry;
-      t[j - 1] = static_cast<uint64_t>(s);
-      carry = static_cast<uint64_t>(s >> 64);
-    }
-    s = tWide{t[L]} + carry;
-    t[L - 1] = static_cast<uint64_t>(s);
-    t[L] = t[L + 1] + static_cast<uint64_t>(s >> 64);
-  }
-  ReduceOnce(out, t, n, L);
-}
-
-// out := a * a / 2^(64 L) mod n: the square with each cross product once,
-// then the reduction limb by limb (about a fifth fewer limb products).
-template <size_t FixedL>
-void MontSqr(uint64_t* out, const uint64_t* a, const uint64_t* n, uint64_t nInv,
-             size_t runtimeLimbs, uint64_t* scratch) {
-  const size_t L = FixedL ? FixedL : runtimeLimbs;
-  uint64_t local[FixedL ? 2 * FixedL + 1 : 1];
-  uint64_t* t = FixedL ? local : scratch;
-  for (size_t i = 0; i < 2 * L + 1; ++i) t[i] = 0;
-  for (size_t i = 0; i + 1 < L; ++i) {  // cross products a[i] a[j], i < j
-    uint64_t carry = 0;
-    for (size_t j = i + 1; j < L; ++j) {
-      const tWide s = tWide{a[i]} * a[j] + t[i + j] + carry;
-      t[i + j] = static_cast<uint64_t>(s);
-      carry = static_cast<uint64_t>(s >> 64);
-    }
-    t[i + L] = carry;
-  }
-  uint64_t shifted = 0;  // doubled, the sum still fits 2L limbs
-  for (size_t k = 0; k < 2 * L; ++k) {
-    const uint64_t next = t[k] >> 63;
-    t[k] = (t[k] << 1) | shifted;
-    shifted = next;
-  }
-  uint64_t carry = 0;
-  for (size_t i = 0; i < L; ++i) {  // plus the squares a[i]^2
-    const tWide sq = tWide{a[i]} * a[i];
-    tWide s = tWide{t[2 * i]} + static_cast<uint64_t>(sq) + carry;
-    t[2 * i] = static_cast<uint64_t>(s);
-    s = tWide{t[2 * i + 1]} + static_cast<uint64_t>(sq >> 64) + static_cast<uint64_t>(s >> 64);
-    t[2 * i + 1] = static_cast<uint64_t>(s);
-    carry = static_cast<uint64_t>(s >> 64);
-  }
-  uint64_t extra = 0;
-  for (size_t i = 0; i < L; ++i) {  // t := (t + m n) / 2^64, L times
-    const uint64_t m = t[i] * nInv;
-    carry = 0;
-    for (size_t j = 0; j < L; ++j) {
-      const tWide s = tWide{m} * n[j] + t[i + j] + carry;
-      t[i + j] = static_cast<uint64_t>(s);
-      carry = static_cast<uint64_t>(s >> 64);
-    }
-    const tWide s = tWide{t[i + L]} + carry + extra;
-    t[i + L] = static_cast<uint64_t>(s);
-    extra = static_cast<uint64_t>(s >> 64);
-  }
-  t[2 * L] = extra;
-  ReduceOnce(out, t + L, n, L);
-}
-
-using tSqrFn = void (*)(uint64_t* out, const uint64_t* a, const uint64_t* n, uint64_t nInv,
-                        size_t runtimeLimbs, uint64_t* scratch);
-
-struct tMontFns {
-  tMulFn Mul;
-  tSqrFn Sqr;
-};
-
-template <size_t FixedL>
-tMontFns MontFns() {
-  return {MontMul<FixedL>, MontSqr<FixedL>};
-}
-
-tMontFns MontFnsFor(size_t limbs) {
-  switch (limbs) {
-    case 1: return MontFns<1>();
-    case 2: return MontFns<2>();
-    case 3: return MontFns<3>();
-    case 4: return MontFns<4>();
-    case 5: return MontFns<5>();
-    case 6: return MontFns<6>();
-    case 7: return MontFns<7>();
-    case 8: return MontFns<8>();
-    case 9: return MontFns<9>();
-    case 10: return MontFns<10>();
-    case 11: return MontFns<11>();
-    case 12: return MontFns<12>();
-    case 16: return MontFns<16>();
-    default: return MontFns<0>();
-  }
-}
 
 // Strong tests of one odd modulus n >= 3 with many witnesses. Values are kept
 // in Montgomery form (v * R mod n, R = 2^(64 L)).
@@ -800,47 +633,10 @@ PTermTyp tAnalyse::PrimeFactors(const GNZTyp& nIn) {
     return number(NatFromU64(1));
   }
   std::vector<std::pair<GNZTyp, uint64_t>> factors;  // prime, multiplicity
-  // m is tested for primality after the first divisor and whenever it has
-  // shrunk; between those it is the same number with the same answer.
-  bool retest = true;
-  auto divideOut = [&](const GNZTyp& p) {
-    uint64_t k = 0;
-    uint64_t pv = 0;
-    if (Fits64(p, pv)) {
-      while (ModSmall(m, pv) == 0) {
-        DivSmall(m, pv);
-        ++k;
-      }
-    } else {
-      while (!Below(m, p) && NatEqual(NatMod(m, p), NatZero())) {
-        m = NatDiv(m, p);
-        ++k;
-      }
-    }
-    if (k != 0) {
-      factors.emplace_back(p, k);
-      retest = true;
-    }
-    if (retest) {
-      retest = false;
-      if (IsPrime(m)) {
-        factors.emplace_back(m, 1);
-        return true;
-      }
-    }
-    return m.size() == 1 && m[0] == 1;
-  };
-  if (!divideOut(NatFromU64(2))) {
-    tOddWindow window;
-    bool done = false;
-    for (GNZTyp lo = NatFromU64(3); !done; lo = AddSmall(lo, 2 * WindowSize)) {
-      window.Sieve(lo, WindowSize);
-      for (size_t i = 0; i < WindowSize && !done; ++i) {
-        if (window.IsStruck(i)) continue;
-        const GNZTyp p = window.Candidate(i);
-        if (window.SurelyPrime(i) || IsPrime(p)) done = divideOut(p);
-      }
-    }
+  const bool done = FactorNatural(m, [this](const GNZTyp& v) { return IsPrime(v); }, Cancel, factors);
+  if (!done) {
+    Error = ecNumberRange;
+    return number(NatFromU64(1));
   }
   // f1 * (f2 * (... * fk)), ascending
   PTermTyp tree = nullptr;

@@ -39,10 +39,6 @@
 
 namespace {
 
-// Exact powers beyond this many bits stay powers (code 12): the result would
-// be too large to compute, write or read back in reasonable time.
-constexpr double MaxExactPowerBits = 262144.0;
-
 // Numbers above this many bits are not handed to the trial-division prime
 // factorisation whole; only their small prime factors are split off.
 constexpr int64_t MaxFactorBits = 40;
@@ -685,7 +681,7 @@ bool tAnalyse::NumberPower(TermTyp& base, const GRaZTyp& n) {
   const bool unit = b.Numerator == b.Denominator;
   if (!unit) {
     const double bits = static_cast<double>(std::max(NatBitLength(b.Numerator), NatBitLength(b.Denominator)));
-    if (!FitsU64(n.Numerator, e) || bits * static_cast<double>(e) > MaxExactPowerBits) {
+    if (!FitsU64(n.Numerator, e) || bits * static_cast<double>(e) > MaxResultBits) {
       Error = ecNumberRange;
       return false;
     }
@@ -798,7 +794,7 @@ void tAnalyse::ExtractRoot(PTermTyp& T) {
       if (whole != 0) {
         uint64_t pv = 0;
         const double bits = static_cast<double>(NatBitLength(prime)) * static_cast<double>(whole);
-        if (!FitsU64(p, pv) || bits * static_cast<double>(pv) > MaxExactPowerBits) {
+        if (!FitsU64(p, pv) || bits * static_cast<double>(pv) > MaxResultBits) {
           Error = ecNumberRange;
           return false;
         }

@@ -10,6 +10,7 @@
 // the console (it answers code 12 for the line) or a test.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -148,6 +149,23 @@ class tAnalyse {
   PTermTyp PlotTerm = nullptr;
   uint32_t Base = 2147483648u;
   uint32_t KaratsubaThreshold = 44;
+  /// Operand sizes in digits from which the heavy natural-number operations
+  /// run on GMP (measured crossovers; fields so that tests can force either
+  /// side). Mul: the smaller factor; Div: the divisor; Gcd: the smaller
+  /// operand; Text: the number (both decimal conversions); PowerMod: the
+  /// modulus. Factorial, binomial and power go by their result's size
+  /// against GmpMulThreshold.
+  uint32_t GmpMulThreshold = 8;
+  uint32_t GmpDivThreshold = 10;
+  uint32_t GmpGcdThreshold = 3;
+  uint32_t GmpTextThreshold = 3;
+  uint32_t GmpPowerModThreshold = 1;
+  /// Exact results beyond this many bits (powers, factorials, binomials)
+  /// are refused with code 12 before any work: they would exhaust the memory.
+  double MaxResultBits = 4294967296.0;  // 2^32 bits, 512 MiB
+  /// When set and true, long computations (factorial, power, factorisation)
+  /// stop early with code 12. Owned by the caller, read from this thread.
+  const std::atomic<bool>* Cancel = nullptr;
 
   /// Sets the fields to their start values. The process-wide random
   /// generator is left alone: the program seeds it once at start.
@@ -216,14 +234,14 @@ class tAnalyse {
   GNZTyp NatGcd(const GNZTyp& a, const GNZTyp& b);
   /// a*b / gcd(a, b); lcm(0, 0) divides by 0: code 1 and result 1.
   GNZTyp NatLcm(const GNZTyp& a, const GNZTyp& b);
-  /// a^e; 0^0 = 1. A result of more than 2^32 bits: code 12 and result 1.
+  /// a^e; 0^0 = 1. Beyond MaxResultBits bits or stopped: code 12, result 1.
   GNZTyp NatPower(const GNZTyp& a, const GNZTyp& e);
   /// a^e mod m; e = 0 gives 1 for any m; m = 0 with e > 0: code 1.
   GNZTyp NatPowerMod(const GNZTyp& a, const GNZTyp& e, const GNZTyp& m);
-  /// n!. A result of more than 2^32 bits: code 12 and result 1.
+  /// n!. Beyond MaxResultBits bits or stopped (Cancel): code 12, result 1.
   GNZTyp NatFactorial(uint32_t n);
-  /// n over k; n < k: code 20 and result 1. More than 2^32 bits of
-  /// intermediate product: code 12 and result 1.
+  /// n over k; n < k: code 20 and result 1. More than MaxResultBits bits
+  /// of intermediate product, or stopped through Cancel: code 12 and result 1.
   GNZTyp NatBinomial(uint32_t n, uint32_t k);
   /// a < b.
   bool NatLess(const GNZTyp& a, const GNZTyp& b) const;
@@ -320,7 +338,7 @@ class tAnalyse {
   /// The primes from a to b (2 first when a < 3); b below the odd start: code 12.
   GNZListeTyp PrimeList(const GNZTyp& a, const GNZTyp& b);
   /// Factorisation p1^k1 * (p2^k2 * ...) ascending; the caller owns the tree.
-  /// n < 2: code 12 and the number 1.
+  /// n < 2, or stopped through Cancel: code 12 and the number 1.
   PTermTyp PrimeFactors(const GNZTyp& n);
   /// Random natural below n drawn digit by digit (0 for n < 2).
   GNZTyp NatRandomBelow(const GNZTyp& n);
@@ -495,6 +513,14 @@ class tAnalyse {
   PTermTyp ParseNumber(const std::string& s);
 
   // naturals
+  /// Whether Cancel asks to stop.
+  bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
+  /// value, or code 12 and 1 when Cancel asked to stop meanwhile.
+  GNZTyp Stopped(GNZTyp value);
+  /// The last large number converted to or from text, so that an answer read
+  /// back and written again on one console line is converted once.
+  GNZTyp LastTextValue;
+  std::string LastText;
   /// Quotient and/or remainder (null to skip); b = 0: code 1, quotient 1,
   /// remainder 1 (0 for 0 mod 0).
   void NatDivMod(const GNZTyp& a, const GNZTyp& b, GNZTyp* quotient, GNZTyp* remainder);

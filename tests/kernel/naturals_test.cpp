@@ -26,20 +26,6 @@ bool IsNormalised(const GNZTyp& a) {
   return true;
 }
 
-// Random natural of exactly `digits` digits. Runs of zero and maximal digits
-// make carries and borrows run far and hit the rare correction step of the
-// long division.
-GNZTyp RandomNat(std::mt19937_64& rng, size_t digits) {
-  GNZTyp r(digits);
-  std::uniform_int_distribution<int> kind(0, 5);
-  for (auto& d : r) {
-    int k = kind(rng);
-    d = k == 0 ? 0 : k == 1 ? 0x7FFFFFFF : static_cast<uint32_t>(rng() & 0x7FFFFFFF);
-  }
-  if (digits > 0 && r.back() == 0) r.back() = 1 + static_cast<uint32_t>(rng() % 0x7FFFFFFE);
-  if (r.empty()) r.push_back(0);
-  return r;
-}
 
 // Random natural below 2^bits, for checks against 128-bit arithmetic.
 u128 RandomU128(std::mt19937_64& rng, int bits) {
@@ -48,8 +34,11 @@ u128 RandomU128(std::mt19937_64& rng, int bits) {
   return keep == 0 ? 0 : v >> (128 - keep);
 }
 
+// These tests hold the hand-written algorithms to account; the GMP side of
+// every crossover is compared with them in gmp_crossover_test.
 class NatTest : public ::testing::Test {
  protected:
+  NatTest() { UseOwnArithmetic(k); }
   tAnalyse k;
   std::mt19937_64 rng{20240611};
   GNZTyp N(const char* text) { return k.TextToNat(text); }

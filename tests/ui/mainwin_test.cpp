@@ -6,6 +6,9 @@
 #include <sys/resource.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QToolButton>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -20,6 +23,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -191,6 +195,38 @@ TEST_F(MainWin, EveryMenuItemHasItsCaption) {
   ASSERT_FALSE(dlg.Records.empty());
   EXPECT_EQ(dlg.Records.back().Title, "*Info*");
   EXPECT_EQ(dlg.Records.back().Text, "Version 1.1.1; vtr_Kernel: 2.3.83.110");
+}
+
+TEST_F(MainWin, MenusAndTheDotsButtonOpenTheirDialogs) {
+  Open();
+  struct {
+    const char* control;
+    const char* title;
+  } const cases[] = {
+      {"MM_Module_FuncEdit", "Funktionseditor"},
+      {"MM_Module_EqEdit", "Gleichungssystem-Editor"},
+      {"MM_Einstellungen", "Einstellungen"},
+      {"SB_PEdit", "Punkte-Editor"},
+  };
+  for (const auto& c : cases) {
+    QString seen;
+    // The dialog runs its own event loop; look at it from there and close it.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (QWidget* m = QApplication::activeModalWidget()) {
+        seen = m->windowTitle();
+        if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+      }
+    });
+    poll.start();
+    if (QAction* a = w->findChild<QAction*>(c.control))
+      a->trigger();
+    else
+      Find<QToolButton>(c.control)->click();
+    poll.stop();
+    EXPECT_EQ(seen.toStdString(), c.title) << c.control;
+  }
 }
 
 TEST_F(MainWin, ModeItemsOfBothMenusStayInStep) {
@@ -554,18 +590,34 @@ TEST_F(MainWin, RulersTakeTheirThicknessFromThePage) {
 // Start and close
 // ---------------------------------------------------------------------------
 TEST_F(MainWin, AnInvalidRangeIsReportedAndNeverDrawn) {
+  // From the start file, or set by a dialog through the window's settings.
+  ASSERT_TRUE(WriteFileAtomic(Path("defaults.ini"), "2000 #xmin| 5\n2001 #xmax| 1\n"));
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   struct {
-    const char* lines;
-  } const cases[] = {{"2000 #xmin| 5\n2001 #xmax| 1\n"}, {"2001 #xmax| 1E999\n"}};
+    const char* name;
+    bool setView;  // false: the view as loaded
+    double xmax, ymin;
+  } const cases[] = {
+      {"xmin 5, xmax 1 from defaults.ini", false, 0, 0},
+      {"xmax infinite", true, inf, -1},
+      {"ymin NaN", true, 1, nan},
+  };
   for (const auto& c : cases) {
-    ASSERT_TRUE(WriteFileAtomic(Path("defaults.ini"), c.lines));
     dlg.Records.clear();
     Open();
+    if (c.setView) {
+      tGlobalSet& s = w->CurrentSettings();
+      s.xmin = -1;
+      s.xmax = c.xmax;
+      s.ymin = c.ymin;
+      s.ymax = 1;
+    }
     w->DrawGraph();
-    EXPECT_EQ(Messages("*Eingabefehler*"), 1) << c.lines;
+    EXPECT_EQ(Messages("*Eingabefehler*"), 1) << c.name;
     const tGlobalSet basis;
     ExpectView(basis.xmin, basis.xmax, basis.ymin, basis.ymax);
-    EXPECT_EQ(w->MainPictureWidth(), w->CurrentSettings().DrawResX);
+    EXPECT_EQ(w->MainPictureWidth(), w->CurrentSettings().DrawResX) << c.name;
     w.reset();
   }
 }
