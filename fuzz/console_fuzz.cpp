@@ -112,8 +112,10 @@ bool IsExactTermAnswer(const std::string& line, const std::string& answer, uint1
   // A closing bracket right before a digit, (1)3 or ggt(4;6)3, and the
   // bracket shapes []{} make texts the parser reads as an empty node, which
   // is written as nothing: such answers are no terms.
+  // A NUL byte is a character Normalize lets through, into names the
+  // writer gives back as they are: not a text of terms either.
   tKonsole::RemoveSpaces(s);
-  if (s.find_first_of("[]{}") != std::string::npos) return false;
+  if (s.find_first_of("[]{}") != std::string::npos || s.find('\0') != std::string::npos) return false;
   for (size_t i = 0; i + 1 < s.size(); ++i)
     if (s[i] == ')' && ((s[i + 1] >= '0' && s[i + 1] <= '9') || s[i + 1] == ',' || s[i + 1] == '.')) return false;
   return true;
