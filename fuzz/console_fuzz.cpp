@@ -109,15 +109,18 @@ bool IsExactTermAnswer(const std::string& line, const std::string& answer, uint1
   for (const char* name : {"selbsttest(", "basiswechsel(", "entw(", "loese(", "numint(", "primfaktorzerlegung(",
                            "primzahlliste(", "taylor(", "istprim(", "millerrabin", "dezimalbruch("})
     if (s.find(name) != std::string::npos) return false;
-  // A closing bracket right before a digit, (1)3 or ggt(4;6)3, and the
-  // bracket shapes []{} make texts the parser reads as an empty node, which
-  // is written as nothing: such answers are no terms.
-  // A NUL byte is a character Normalize lets through, into names the
-  // writer gives back as they are: not a text of terms either.
+  // Only lines of the term alphabet: letters, digits, operators, brackets,
+  // ";" and "_". The rules read other characters as typed, so their normal
+  // forms are no fixed points by design: "[" and "]" close no typed bracket,
+  // "," and "." make number texts and names such as ",,fw", NUL is let into
+  // names. A closing bracket right before a digit, (1)3 or ggt(4;6)3, is read
+  // as an empty node, which is written as nothing.
   tKonsole::RemoveSpaces(s);
-  if (s.find_first_of("[]{}") != std::string::npos || s.find('\0') != std::string::npos) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("+-*/^();_", c)) || c == '\0')
+      return false;
   for (size_t i = 0; i + 1 < s.size(); ++i)
-    if (s[i] == ')' && ((s[i + 1] >= '0' && s[i + 1] <= '9') || s[i + 1] == ',' || s[i + 1] == '.')) return false;
+    if (s[i] == ')' && s[i + 1] >= '0' && s[i + 1] <= '9') return false;
   return true;
 }
 
