@@ -106,6 +106,7 @@ bool IsExactTermAnswer(const std::string& line, const std::string& answer, uint1
   std::string s = line;
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  tKonsole::RemoveSpaces(s);  // as Execute does: "selbstte st(" is a command
   for (const char* name : {"selbsttest(", "basiswechsel(", "entw(", "loese(", "numint(", "primfaktorzerlegung(",
                            "primzahlliste(", "taylor(", "istprim(", "millerrabin", "dezimalbruch("})
     if (s.find(name) != std::string::npos) return false;
@@ -115,7 +116,6 @@ bool IsExactTermAnswer(const std::string& line, const std::string& answer, uint1
   // "," and "." make number texts and names such as ",,fw", NUL is let into
   // names. A closing bracket right before a digit, (1)3 or ggt(4;6)3, is read
   // as an empty node, which is written as nothing.
-  tKonsole::RemoveSpaces(s);
   for (char c : s)
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("+-*/^();_", c)) || c == '\0')
       return false;
