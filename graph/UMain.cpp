@@ -309,7 +309,7 @@ void TFMain::BuildControls() {
 void TFMain::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("MainMenu1");
-  auto add = [this](QMenu* menu, const char* name, const QString& caption) {
+  auto add = [](QMenu* menu, const char* name, const QString& caption) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
     return a;

@@ -834,12 +834,15 @@ TEST_F(ConsolePage, EscAbandonsASlowLineAndTheConsoleGoesOn) {
   OpenConsole();
   Type("dezimalbruch(3)");
   const int rows = table->rowCount();
+  // A product of two 30-digit primes: its factorisation takes far longer
+  // than the 100 ms before Esc.
+  const char* slow = "primfaktorzerlegung(85397342226735670654635508790584112503020721253533098926191)";
   QTimer::singleShot(100, [&] { QTest::keyClick(input, Qt::Key_Escape); });
-  Type("fakultaet(100000)");
+  Type(slow);
   EXPECT_FALSE(w->Working());
   EXPECT_EQ(table->rowCount(), rows);
   QTest::keyClick(input, Qt::Key_Up);
-  EXPECT_EQ(input->currentText(), "fakultaet(100000)");
+  EXPECT_EQ(input->currentText(), slow);
   // The next line is answered at once, in the decimal mode set before.
   Type("1/3");
   EXPECT_EQ(table->rowCount(), rows + 1);
