@@ -47,11 +47,21 @@ std::vector<std::unique_ptr<QThread>>& AbandonedThreads() {
   return list;
 }
 
+// Each worker counts itself out as the last thing it does. Reading the count
+// after QThread::wait orders everything the worker did before what the waiting
+// thread does next, in a way the race checker can follow (it cannot see into
+// Qt's own wait): an abandoned console line may have read tables that are
+// freed at program exit.
+std::atomic<unsigned> WorkersEnded{0};
+void WorkerEnds() { WorkersEnded.fetch_add(1, std::memory_order_acq_rel); }
+void WorkerJoined() { (void)WorkersEnded.load(std::memory_order_acquire); }
+
 void ReapAbandoned() {
   auto& list = AbandonedThreads();
   std::erase_if(list, [](const std::unique_ptr<QThread>& t) {
     if (!t->isFinished()) return false;
     t->wait();
+    WorkerJoined();
     return true;
   });
 }
@@ -479,6 +489,7 @@ bool TFMain::RunOffGui(const QString& what, std::function<void(const std::atomic
     } catch (...) {
       // the result stays unset; nothing may leave a thread
     }
+    WorkerEnds();
   }));
   // Term trees of long console lines nest deeply.
   thread->setStackSize(64u << 20);
@@ -509,6 +520,7 @@ bool TFMain::RunOffGui(const QString& what, std::function<void(const std::atomic
     return false;
   }
   thread->wait();
+  WorkerJoined();
   return !Abandoned;
 }
 
