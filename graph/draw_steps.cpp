@@ -49,7 +49,10 @@ std::string Range(const tFuncStats& st, F field) {
     lo = i == 0 ? v : std::min(lo, v);
     hi = i == 0 ? v : std::max(hi, v);
   }
-  return "(" + std::to_string(lo) + ".." + std::to_string(hi) + ")ms";
+  // built by append: GCC 12 misreports -Wrestrict for a literal plus a temporary
+  std::string text = "(";
+  text.append(std::to_string(lo)).append("..").append(std::to_string(hi)).append(")ms");
+  return text;
 }
 
 }  // namespace

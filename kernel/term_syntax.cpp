@@ -426,7 +426,10 @@ PTermTyp tAnalyse::ParseProduct(const std::string& s, int depth) {
       head = begin;
       headEnd = end;
     } else {
-      tTermPtr inverse = parsePart("(" + s.substr(begin, end - begin) + ")^(-1)");
+      // built by append: GCC 12 misreports -Wrestrict for a literal plus a temporary
+      std::string inverseText = "(";
+      inverseText.append(s, begin, end - begin).append(")^(-1)");
+      tTermPtr inverse = parsePart(inverseText);
       PTermTyp node = NewNode(tkProduct);
       node->Right = inverse.release();
       attach(node);
