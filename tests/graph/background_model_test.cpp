@@ -1,17 +1,12 @@
 #include "graph/background_model.h"
 
 #include <gtest/gtest.h>
+#include "tests/graph/view_testing.h"
 
 namespace {
 
 tGlobalSet View(int w, int h, double xmin, double xmax, double ymin, double ymax) {
-  tGlobalSet s;
-  s.DrawResX = static_cast<uint16_t>(w);
-  s.DrawResY = static_cast<uint16_t>(h);
-  s.xmin = xmin;
-  s.xmax = xmax;
-  s.ymin = ymin;
-  s.ymax = ymax;
+  tGlobalSet s = SizedView(w, h, xmin, xmax, ymin, ymax);
   s.BgrdGrad = -1;
   s.GridDensX = s.GridDensY = 1;
   s.PinSubDensX = s.PinSubDensY = 0;

@@ -9,6 +9,7 @@
 
 #include "graph/UDrawClass.h"
 #include "graph/draw_helpers.h"
+#include "tests/graph/view_testing.h"
 
 namespace {
 
@@ -16,13 +17,7 @@ constexpr int32_t Bg = 0x00F0E0D0, Bg2 = 0x00102030, GridC = 0x00808000, PinC = 
                   AxisC = 0x00400040, CrossC = 0x00006000, RulBg = 0x00C0FFFF, RulText = 0x00202080;
 
 tGlobalSet View(int w, int h, double xmin, double xmax, double ymin, double ymax) {
-  tGlobalSet s;
-  s.DrawResX = static_cast<uint16_t>(w);
-  s.DrawResY = static_cast<uint16_t>(h);
-  s.xmin = xmin;
-  s.xmax = xmax;
-  s.ymin = ymin;
-  s.ymax = ymax;
+  tGlobalSet s = SizedView(w, h, xmin, xmax, ymin, ymax);
   s.bgrdCol = Bg;
   s.bgrdCol2 = Bg2;
   s.GridCol = GridC;

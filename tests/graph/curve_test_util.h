@@ -13,19 +13,14 @@
 
 #include "graph/raster.h"
 #include "settings/u_vtr_settings.h"
+#include "tests/graph/view_testing.h"
 
 namespace curvetest {
 
 /// A picture of w x h pixels showing [xmin, xmax] x [ymin, ymax], all white
 /// (no grid, no ticks, white axes), black curve.
 inline tGlobalSet View(int w, int h, double xmin, double xmax, double ymin, double ymax) {
-  tGlobalSet s;
-  s.DrawResX = static_cast<uint16_t>(w);
-  s.DrawResY = static_cast<uint16_t>(h);
-  s.xmin = xmin;
-  s.xmax = xmax;
-  s.ymin = ymin;
-  s.ymax = ymax;
+  tGlobalSet s = SizedView(w, h, xmin, xmax, ymin, ymax);
   s.bgrdCol = s.bgrdCol2 = MakeColour(255, 255, 255);
   s.BgrdGrad = -1;
   s.AxisCol = MakeColour(255, 255, 255);  // axes and halo vanish in the white
