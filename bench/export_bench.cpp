@@ -170,9 +170,8 @@ void Rulers(benchmark::State& state) {
 }
 BENCHMARK(Rulers)->Args({852, 380})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// PNG encoding of the finished picture at Qt's quality setting (third
-// argument; -1 = the encoder's default level, higher = faster and larger).
-void EncodePng(benchmark::State& state) {
+// The finished picture of the benchmark's size (first two arguments).
+QImage RenderedPicture(benchmark::State& state) {
   App();
   tExportJob job;
   job.Item = Term;
@@ -181,6 +180,13 @@ void EncodePng(benchmark::State& state) {
   job.Height = static_cast<int>(state.range(1));
   QImage pic;
   RenderExportPicture(job, pic);
+  return pic;
+}
+
+// PNG encoding of the finished picture at Qt's quality setting (third
+// argument; -1 = the encoder's default level, higher = faster and larger).
+void EncodePng(benchmark::State& state) {
+  const QImage pic = RenderedPicture(state);
   const int quality = static_cast<int>(state.range(2));
   qint64 size = 0;
   for (auto _ : state) {
@@ -200,14 +206,7 @@ BENCHMARK(EncodePng)
 
 // What the export uses.
 void EncodeExport(benchmark::State& state) {
-  App();
-  tExportJob job;
-  job.Item = Term;
-  job.Settings = Settings(state);
-  job.Width = static_cast<int>(state.range(0));
-  job.Height = static_cast<int>(state.range(1));
-  QImage pic;
-  RenderExportPicture(job, pic);
+  const QImage pic = RenderedPicture(state);
   for (auto _ : state) {
     QByteArray out;
     EncodePicture(pic, tPictureFormat::Png, 95, out);
